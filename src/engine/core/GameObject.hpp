@@ -1,0 +1,181 @@
+#pragma once
+
+#include "engine/core/Component.hpp"
+#include "engine/core/Handle.hpp"
+
+#include <cstdint>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class World;
+
+// A scene object: name, tag, layer, activation, a place in the transform
+// hierarchy and a list of components. Owned by its world.
+class GameObject : public std::enable_shared_from_this<GameObject> {
+public:
+    GameObject(World& world, std::string name);
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+    ~GameObject();
+
+    World& world() const { return *world_; }
+    Handle<GameObject> handle() { return Handle<GameObject>(weak_from_this()); }
+
+    const std::string& name() const { return name_; }
+    void set_name(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void set_tag(std::string tag) { tag_ = std::move(tag); }
+    bool compare_tag(std::string_view tag) const { return tag_ == tag; }
+    int layer() const { return layer_; }
+    void set_layer(int layer) { layer_ = layer; }
+
+    bool active_self() const { return active_self_; }
+    bool active_in_hierarchy() const { return active_in_hierarchy_; }
+    void set_active(bool active);
+    bool is_destroyed() const { return pending_destroy_; }
+
+    // Transform hierarchy.
+    GameObject* parent() const { return parent_; }
+    const std::vector<GameObject*>& children() const { return children_; }
+    GameObject* find_child(std::string_view name) const;
+    GameObject& root();
+    // Keeps the world pose unless told otherwise.
+    void set_parent(GameObject* parent, bool keep_world_pose = true);
+    bool is_descendant_of(const GameObject& ancestor) const;
+
+    const glm::vec3& local_position() const { return local_position_; }
+    const glm::quat& local_rotation() const { return local_rotation_; }
+    const glm::vec3& local_scale() const { return local_scale_; }
+    void set_local_position(const glm::vec3& position) { local_position_ = position; }
+    void set_local_rotation(const glm::quat& rotation) { local_rotation_ = rotation; }
+    void set_local_scale(const glm::vec3& scale) { local_scale_ = scale; }
+    // Euler angles in degrees, applied about z, then x, then y.
+    glm::vec3 local_euler_angles() const;
+    void set_local_euler_angles(const glm::vec3& degrees);
+
+    glm::vec3 position() const;
+    void set_position(const glm::vec3& position);
+    glm::quat rotation() const;
+    void set_rotation(const glm::quat& rotation);
+    glm::vec3 euler_angles() const;
+    void set_euler_angles(const glm::vec3& degrees);
+    glm::vec3 lossy_scale() const;
+    glm::mat4 local_to_world() const;
+    glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
+    glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
+    glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
+    glm::vec3 transform_point(const glm::vec3& local) const;
+    glm::vec3 inverse_transform_point(const glm::vec3& world) const;
+    void translate(const glm::vec3& offset) { set_position(position() + offset); }
+
+    // Components.
+    template <class T, class... Args> T& add_component(Args&&... args);
+    template <class T> T* get_component() const;
+    template <class T> std::vector<T*> get_components() const;
+    // This object first, then its descendants depth first.
+    template <class T> T* get_component_in_children(bool include_inactive = false) const;
+    template <class T> std::vector<T*> get_components_in_children(bool include_inactive = false) const;
+    // This object first, then its ancestors.
+    template <class T> T* get_component_in_parent() const;
+    const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
+
+    std::uint64_t id() const { return id_; }
+
+private:
+    friend class World;
+
+    void attach(std::shared_ptr<Component> component);
+    void refresh_active_in_hierarchy(bool parent_active);
+
+    World* world_;
+    std::uint64_t id_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool active_self_ = true;
+    bool active_in_hierarchy_ = true;
+    bool pending_destroy_ = false;
+    bool destroy_notified_ = false;
+    bool keep_alive_ = false;
+    GameObject* parent_ = nullptr;
+    std::vector<GameObject*> children_;
+    glm::vec3 local_position_{0.0f};
+    glm::quat local_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 local_scale_{1.0f};
+    std::vector<std::shared_ptr<Component>> components_;
+};
+
+template <class T, class... Args> T& GameObject::add_component(Args&&... args) {
+    auto component = std::make_shared<T>(std::forward<Args>(args)...);
+    T& result = *component;
+    attach(std::move(component));
+    return result;
+}
+
+template <class T> T* GameObject::get_component() const {
+    for (const auto& component : components_) {
+        if (auto* match = dynamic_cast<T*>(component.get())) {
+            return match;
+        }
+    }
+    return nullptr;
+}
+
+template <class T> std::vector<T*> GameObject::get_components() const {
+    std::vector<T*> result;
+    for (const auto& component : components_) {
+        if (auto* match = dynamic_cast<T*>(component.get())) {
+            result.push_back(match);
+        }
+    }
+    return result;
+}
+
+template <class T> T* GameObject::get_component_in_children(bool include_inactive) const {
+    if (!include_inactive && !active_in_hierarchy_) {
+        return nullptr;
+    }
+    if (auto* own = get_component<T>()) {
+        return own;
+    }
+    for (const auto* child : children_) {
+        if (auto* found = child->get_component_in_children<T>(include_inactive)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::get_components_in_children(bool include_inactive) const {
+    std::vector<T*> result;
+    if (!include_inactive && !active_in_hierarchy_) {
+        return result;
+    }
+    for (auto* own : get_components<T>()) {
+        result.push_back(own);
+    }
+    for (const auto* child : children_) {
+        for (auto* found : child->get_components_in_children<T>(include_inactive)) {
+            result.push_back(found);
+        }
+    }
+    return result;
+}
+
+template <class T> T* GameObject::get_component_in_parent() const {
+    for (const GameObject* object = this; object; object = object->parent_) {
+        if (auto* found = object->get_component<T>()) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace engine

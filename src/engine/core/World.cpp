@@ -1,0 +1,675 @@
+#include "engine/core/World.hpp"
+
+#include "engine/core/Log.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace engine {
+
+namespace detail {
+namespace {
+thread_local CloneContext* clone_context = nullptr;
+}
+CloneContext* active_clone_context() { return clone_context; }
+} // namespace detail
+
+namespace {
+constexpr int max_fixed_steps_per_frame = 16;
+constexpr int max_invoke_catch_up = 16;
+constexpr double time_epsilon = 1e-9;
+constexpr float smoothing = 0.2f;
+} // namespace
+
+World::World() = default;
+
+World::~World() {
+    for (auto& object : objects_) {
+        object->pending_destroy_ = true;
+    }
+    for (auto& object : objects_) {
+        for (auto& component : object->components_) {
+            if (component->created_) {
+                component->on_destroy();
+            }
+        }
+    }
+    for (auto& entry : routines_) {
+        entry.coroutine.destroy();
+    }
+    routines_.clear();
+    objects_.clear();
+}
+
+// ---------------------------------------------------------------- objects
+
+GameObject& World::create_object(std::string name, GameObject* parent) {
+    auto object = std::make_shared<GameObject>(*this, std::move(name));
+    object->id_ = next_object_id_++;
+    GameObject& created = *object;
+    objects_.push_back(std::move(object));
+    if (parent) {
+        created.parent_ = parent;
+        parent->children_.push_back(&created);
+        created.active_in_hierarchy_ = parent->active_in_hierarchy_;
+    }
+    if (batch_depth_ > 0) {
+        batch_objects_.push_back(created.handle());
+    }
+    return created;
+}
+
+void World::mark_for_destroy(GameObject& object) {
+    object.pending_destroy_ = true;
+    for (auto* child : object.children_) {
+        mark_for_destroy(*child);
+    }
+}
+
+void World::destroy(GameObject& object) { mark_for_destroy(object); }
+
+void World::destroy(GameObject& object, double delay) {
+    if (delay <= 0) {
+        destroy(object);
+        return;
+    }
+    delayed_destroys_.push_back({object.handle(), time_.time + delay});
+}
+
+GameObject* World::find(std::string_view name) const {
+    for (const auto& object : objects_) {
+        if (object->active_in_hierarchy_ && !object->pending_destroy_ && object->name_ == name) {
+            return object.get();
+        }
+    }
+    return nullptr;
+}
+
+GameObject* World::find_with_tag(std::string_view tag) const {
+    for (const auto& object : objects_) {
+        if (object->active_in_hierarchy_ && !object->pending_destroy_ && object->tag_ == tag) {
+            return object.get();
+        }
+    }
+    return nullptr;
+}
+
+std::vector<GameObject*> World::find_all_with_tag(std::string_view tag) const {
+    std::vector<GameObject*> found;
+    for (const auto& object : objects_) {
+        if (object->active_in_hierarchy_ && !object->pending_destroy_ && object->tag_ == tag) {
+            found.push_back(object.get());
+        }
+    }
+    return found;
+}
+
+std::vector<Component*> World::find_components_by_type(std::string_view type_name) const {
+    std::vector<Component*> active;
+    std::vector<Component*> inactive;
+    for (const auto& object : objects_) {
+        if (object->pending_destroy_) {
+            continue;
+        }
+        for (const auto& component : object->components_) {
+            if (component->type().name() == type_name) {
+                (object->active_in_hierarchy_ ? active : inactive).push_back(component.get());
+            }
+        }
+    }
+    active.insert(active.end(), inactive.begin(), inactive.end());
+    return active;
+}
+
+std::vector<GameObject*> World::objects() const {
+    std::vector<GameObject*> live;
+    live.reserve(objects_.size());
+    for (const auto& object : objects_) {
+        if (!object->pending_destroy_) {
+            live.push_back(object.get());
+        }
+    }
+    return live;
+}
+
+void World::keep_alive(GameObject& object) { object.root().keep_alive_ = true; }
+
+// ---------------------------------------------------------------- lifecycle
+
+void World::component_attached(Component& component) {
+    GameObject& object = component.game_object();
+    if (batch_depth_ > 0) {
+        batch_objects_.push_back(object.handle());
+        return;
+    }
+    if (object.active_in_hierarchy_ && !component.created_) {
+        component.created_ = true;
+        component.on_create();
+    }
+}
+
+void World::object_activated(GameObject& object) {
+    if (batch_depth_ > 0) {
+        batch_objects_.push_back(object.handle());
+        for (auto* child : object.children_) {
+            object_activated(*child);
+        }
+        return;
+    }
+    create_components_in_tree(object);
+}
+
+void World::object_deactivated(GameObject& object) { stop_routines(object); }
+
+void World::create_components(GameObject& object) {
+    for (std::size_t i = 0; i < object.components_.size(); ++i) {
+        if (!object.active_in_hierarchy_ || object.pending_destroy_) {
+            return;
+        }
+        auto component = object.components_[i];
+        if (!component->created_) {
+            component->created_ = true;
+            component->on_create();
+        }
+    }
+}
+
+void World::create_components_in_tree(GameObject& object) {
+    create_components(object);
+    auto children = object.children_;
+    for (auto* child : children) {
+        create_components_in_tree(*child);
+    }
+}
+
+void World::begin_batch() { ++batch_depth_; }
+
+void World::end_batch() {
+    if (--batch_depth_ > 0) {
+        return;
+    }
+    auto created = std::move(batch_objects_);
+    batch_objects_.clear();
+    for (auto& handle : created) {
+        if (auto* object = handle.get()) {
+            create_components(*object);
+        }
+    }
+}
+
+void World::ensure_started(Component& component) {
+    if (!component.started_ && component.created_ && component.enabled_ &&
+        component.owner_->active_in_hierarchy_) {
+        component.started_ = true;
+        component.on_start();
+    }
+}
+
+void World::for_each_active_component(const std::function<void(Component&)>& visit) {
+    const std::size_t count = objects_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        auto object = objects_[i];
+        for (std::size_t j = 0; j < object->components_.size(); ++j) {
+            if (!object->active_in_hierarchy_) {
+                break;
+            }
+            auto component = object->components_[j];
+            if (!component->enabled_ || !component->created_) {
+                continue;
+            }
+            ensure_started(*component);
+            if (component->enabled_ && object->active_in_hierarchy_) {
+                visit(*component);
+            }
+        }
+    }
+}
+
+void World::start_pending() {
+    for_each_active_component([](Component&) {});
+}
+
+void World::run_hook(void (Component::*hook)()) {
+    for_each_active_component([hook](Component& component) { (component.*hook)(); });
+}
+
+// ---------------------------------------------------------------- time
+
+void World::set_time_scale(float scale) { time_.time_scale = std::max(0.0f, scale); }
+
+void World::advance_clock(double real_frame_time) {
+    const double real = std::max(0.0, real_frame_time);
+    time_.unscaled_delta_time = static_cast<float>(real);
+    time_.realtime_since_startup += real;
+    time_.delta_time = static_cast<float>(std::min(real, Time::max_frame_time) * time_.time_scale);
+    time_.time += time_.delta_time;
+    time_.smooth_delta_time = time_.frame_count == 0
+                                  ? time_.delta_time
+                                  : time_.smooth_delta_time +
+                                        (time_.delta_time - time_.smooth_delta_time) * smoothing;
+    ++time_.frame_count;
+}
+
+// The frame, in this order:
+//  1. on_start of components not yet started
+//  2. fixed steps owed by scaled time (at most 16): on_fixed_update of all,
+//     then the systems' fixed step (contact detection and contact hooks)
+//  3. on_start of components created or enabled during the fixed steps
+//  4. on_update of all
+//  5. due delayed and repeating calls
+//  6. due timed routines
+//  7. on_late_update of all
+//  8. rendering, then on_gui of all
+//  9. routines waiting for the end of the frame
+// 10. deferred destroys
+// 11. a requested scene load
+// Within a phase: scene order of objects, then component order on each. A
+// component that has not started yet starts just before its first tick.
+void World::step(double real_frame_time) {
+    advance_clock(real_frame_time);
+    for (auto& system : systems_) {
+        system->begin_frame(*this);
+    }
+    start_pending();
+
+    fixed_time_owed_ += time_.delta_time;
+    int steps = 0;
+    const float frame_delta = time_.delta_time;
+    while (fixed_time_owed_ + time_epsilon >= Time::fixed_step && steps < max_fixed_steps_per_frame) {
+        fixed_time_owed_ -= Time::fixed_step;
+        ++steps;
+        time_.in_fixed_step = true;
+        time_.delta_time = time_.fixed_delta_time;
+        run_hook(&Component::on_fixed_update);
+        for (auto& system : systems_) {
+            system->fixed_step(*this);
+        }
+        time_.in_fixed_step = false;
+        time_.delta_time = frame_delta;
+    }
+    fixed_time_owed_ = std::min(fixed_time_owed_, Time::fixed_step);
+
+    start_pending();
+    run_hook(&Component::on_update);
+    run_invokes();
+    run_routines(false);
+    run_hook(&Component::on_late_update);
+    for (auto& system : systems_) {
+        system->render(*this);
+    }
+    run_hook(&Component::on_gui);
+    run_routines(true);
+    destroy_pending();
+    if (scene_requested_) {
+        scene_requested_ = false;
+        perform_scene_load(requested_scene_);
+    }
+    for (auto& system : systems_) {
+        system->end_frame(*this);
+    }
+}
+
+void World::add_system(std::shared_ptr<System> system) { systems_.push_back(std::move(system)); }
+
+// ---------------------------------------------------------------- delayed calls
+
+void World::invoke(Component& owner, std::string_view method, double delay, double interval,
+                   bool repeating) {
+    if (!owner.type().find_method(method)) {
+        log_warning("{} has no operation named {} to invoke", owner.type().name(), method);
+        return;
+    }
+    invokes_.push_back({Handle<Component>(owner.weak_from_this()), std::string(method),
+                        time_.time + std::max(0.0, delay), interval, repeating});
+}
+
+void World::cancel_invoke(const Component& owner, std::string_view method) {
+    for (auto& entry : invokes_) {
+        if (entry.owner.get() == &owner && (method.empty() || entry.method == method)) {
+            entry.owner.reset();
+        }
+    }
+}
+
+bool World::is_invoking(const Component& owner, std::string_view method) const {
+    return std::any_of(invokes_.begin(), invokes_.end(), [&](const InvokeEntry& entry) {
+        return entry.owner.get() == &owner && (method.empty() || entry.method == method);
+    });
+}
+
+void World::run_invokes() {
+    const std::size_t count = invokes_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        for (int round = 0; round < max_invoke_catch_up; ++round) {
+            auto& entry = invokes_[i];
+            Component* owner = entry.owner.get();
+            if (!owner || time_.time + time_epsilon < entry.next) {
+                break;
+            }
+            const std::string method = entry.method;
+            if (entry.repeating && entry.interval > 0) {
+                entry.next += entry.interval;
+            } else if (entry.repeating) {
+                entry.next = time_.time + time_epsilon * 2;
+            } else {
+                entry.owner.reset();
+            }
+            owner->call(method);
+            if (!entry.repeating || entry.interval <= 0) {
+                break;
+            }
+        }
+    }
+    std::erase_if(invokes_, [](const InvokeEntry& entry) { return !entry.owner; });
+}
+
+// ---------------------------------------------------------------- routines
+
+void World::schedule(RoutineEntry& entry) {
+    entry.frame = time_.frame_count;
+    switch (entry.wait.kind) {
+    case Wait::Kind::GameSeconds:
+        entry.until = time_.time + entry.wait.seconds;
+        break;
+    case Wait::Kind::RealSeconds:
+        entry.until = time_.realtime_since_startup + entry.wait.seconds;
+        break;
+    case Wait::Kind::NextFrame:
+    case Wait::Kind::EndOfFrame:
+        break;
+    }
+}
+
+void World::start_routine(Component& owner, Routine routine) {
+    auto coroutine = routine.release();
+    if (!coroutine) {
+        return;
+    }
+    if (!owner.owner_->active_in_hierarchy_) {
+        log_warning("{} cannot start a routine while {} is inactive", owner.type().name(),
+                    owner.owner_->name());
+        coroutine.destroy();
+        return;
+    }
+    coroutine.resume();
+    if (coroutine.done() || !owner.owner_->active_in_hierarchy_) {
+        coroutine.destroy();
+        return;
+    }
+    RoutineEntry entry{Handle<Component>(owner.weak_from_this()), coroutine,
+                       coroutine.promise().wait};
+    schedule(entry);
+    routines_.push_back(std::move(entry));
+}
+
+void World::stop_routines(const GameObject& subtree) {
+    for (auto& entry : routines_) {
+        if (auto* owner = entry.owner.get(); owner && owner->owner_->is_descendant_of(subtree)) {
+            entry.cancelled = true;
+        }
+    }
+}
+
+void World::stop_routines(const Component& owner) {
+    for (auto& entry : routines_) {
+        if (entry.owner.get() == &owner) {
+            entry.cancelled = true;
+        }
+    }
+}
+
+void World::run_routines(bool end_of_frame) {
+    const std::size_t count = routines_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Routine::Handle coroutine;
+        {
+            auto& entry = routines_[i];
+            if (entry.cancelled || !entry.owner) {
+                entry.cancelled = true;
+                continue;
+            }
+            const bool waits_for_end = entry.wait.kind == Wait::Kind::EndOfFrame;
+            if (waits_for_end != end_of_frame) {
+                continue;
+            }
+            if (!end_of_frame) {
+                const bool next_frame = time_.frame_count > entry.frame;
+                const bool due =
+                    next_frame &&
+                    (entry.wait.kind == Wait::Kind::NextFrame ||
+                     (entry.wait.kind == Wait::Kind::GameSeconds &&
+                      time_.time + time_epsilon >= entry.until) ||
+                     (entry.wait.kind == Wait::Kind::RealSeconds &&
+                      time_.realtime_since_startup + time_epsilon >= entry.until));
+                if (!due) {
+                    continue;
+                }
+            }
+            coroutine = entry.coroutine;
+        }
+        coroutine.resume();
+        auto& entry = routines_[i];
+        if (coroutine.done()) {
+            entry.cancelled = true;
+        } else if (!entry.cancelled) {
+            entry.wait = coroutine.promise().wait;
+            schedule(entry);
+        }
+    }
+    std::erase_if(routines_, [](const RoutineEntry& entry) {
+        if (entry.cancelled) {
+            entry.coroutine.destroy();
+        }
+        return entry.cancelled;
+    });
+}
+
+// ---------------------------------------------------------------- destruction
+
+void World::destroy_pending() {
+    for (auto& delayed : delayed_destroys_) {
+        if (auto* object = delayed.object.get(); object && time_.time + time_epsilon >= delayed.at) {
+            mark_for_destroy(*object);
+            delayed.object.reset();
+        }
+    }
+    std::erase_if(delayed_destroys_, [](const DelayedDestroy& d) { return !d.object; });
+
+    // on_destroy may destroy more objects; give those their turn too.
+    for (bool more = true; more;) {
+        more = false;
+        for (std::size_t i = 0; i < objects_.size(); ++i) {
+            auto object = objects_[i];
+            if (!object->pending_destroy_ || object->destroy_notified_) {
+                continue;
+            }
+            object->destroy_notified_ = true;
+            more = true;
+            for (std::size_t j = 0; j < object->components_.size(); ++j) {
+                auto component = object->components_[j];
+                if (component->created_) {
+                    component->on_destroy();
+                }
+            }
+        }
+    }
+
+    bool any = false;
+    for (auto& object : objects_) {
+        if (!object->pending_destroy_) {
+            continue;
+        }
+        any = true;
+        if (object->parent_ && !object->parent_->pending_destroy_) {
+            auto& siblings = object->parent_->children_;
+            siblings.erase(std::remove(siblings.begin(), siblings.end(), object.get()),
+                           siblings.end());
+        }
+        stop_routines(*object);
+    }
+    if (!any) {
+        return;
+    }
+    std::erase_if(routines_, [](const RoutineEntry& entry) {
+        if (entry.cancelled) {
+            entry.coroutine.destroy();
+        }
+        return entry.cancelled;
+    });
+    // Release the components first, so that nothing keeps the objects alive.
+    for (auto& object : objects_) {
+        if (object->pending_destroy_) {
+            object->components_.clear();
+            object->children_.clear();
+            object->parent_ = nullptr;
+        }
+    }
+    std::erase_if(objects_, [](const std::shared_ptr<GameObject>& o) { return o->pending_destroy_; });
+    std::erase_if(invokes_, [](const InvokeEntry& entry) { return !entry.owner; });
+}
+
+// ---------------------------------------------------------------- scenes
+
+void World::register_scene(std::string name, SceneBuilder builder) {
+    scenes_[std::move(name)] = std::move(builder);
+}
+
+bool World::has_scene(std::string_view name) const { return scenes_.find(name) != scenes_.end(); }
+
+std::vector<std::string> World::scene_names() const {
+    std::vector<std::string> names;
+    for (const auto& [name, builder] : scenes_) {
+        names.push_back(name);
+    }
+    return names;
+}
+
+bool World::load_scene(std::string_view name) {
+    if (!has_scene(name)) {
+        log_error("There is no scene named \"{}\"", name);
+        return false;
+    }
+    requested_scene_ = std::string(name);
+    scene_requested_ = true;
+    return true;
+}
+
+bool World::open_scene(std::string_view name) {
+    if (!has_scene(name)) {
+        log_error("There is no scene named \"{}\"", name);
+        return false;
+    }
+    scene_requested_ = false;
+    perform_scene_load(std::string(name));
+    return true;
+}
+
+void World::perform_scene_load(const std::string& name) {
+    for (auto& object : objects_) {
+        if (!object->root().keep_alive_) {
+            object->pending_destroy_ = true;
+        }
+    }
+    destroy_pending();
+    active_scene_ = name;
+    auto builder = scenes_.find(name)->second;
+    begin_batch();
+    builder(*this);
+    end_batch();
+    for (auto& system : systems_) {
+        system->scene_loaded(*this);
+    }
+}
+
+// ---------------------------------------------------------------- templates and copies
+
+GameObject& World::instantiate(const Template& what, GameObject* parent) {
+    begin_batch();
+    GameObject& root = create_object(what.name, parent);
+    root.local_position_ = what.position;
+    root.local_rotation_ = what.rotation;
+    if (what.build) {
+        what.build(root);
+    }
+    end_batch();
+    return root;
+}
+
+GameObject& World::instantiate(const Template& what, const glm::vec3& position,
+                               const glm::quat& rotation, GameObject* parent) {
+    begin_batch();
+    GameObject& root = create_object(what.name, parent);
+    if (what.build) {
+        what.build(root);
+    }
+    root.set_position(position);
+    root.set_rotation(rotation);
+    end_batch();
+    return root;
+}
+
+struct World::CopyMap : detail::CloneContext {
+    std::unordered_map<const GameObject*, GameObject*> objects;
+    std::unordered_map<const Component*, std::shared_ptr<Component>> components;
+
+    std::shared_ptr<GameObject> copy_of(const GameObject* original) const override {
+        auto found = objects.find(original);
+        return found == objects.end() ? nullptr : found->second->shared_from_this();
+    }
+    std::shared_ptr<Component> copy_of(const Component* original) const override {
+        auto found = components.find(original);
+        return found == components.end() ? nullptr : found->second;
+    }
+};
+
+GameObject& World::copy_tree(const GameObject& original, GameObject* parent, CopyMap& copies) {
+    GameObject& copy = create_object(original.name_, parent);
+    copy.tag_ = original.tag_;
+    copy.layer_ = original.layer_;
+    copy.active_self_ = original.active_self_;
+    copy.active_in_hierarchy_ = (parent ? parent->active_in_hierarchy_ : true) && copy.active_self_;
+    copy.local_position_ = original.local_position_;
+    copy.local_rotation_ = original.local_rotation_;
+    copy.local_scale_ = original.local_scale_;
+    copies.objects[&original] = &copy;
+    for (const auto& component : original.components_) {
+        detail::clone_context = &copies;
+        auto cloned = component->clone();
+        detail::clone_context = nullptr;
+        cloned->owner_ = &copy;
+        copies.components[component.get()] = cloned;
+        copy.components_.push_back(std::move(cloned));
+    }
+    for (const auto* child : original.children_) {
+        copy_tree(*child, &copy, copies);
+    }
+    return copy;
+}
+
+GameObject& World::copy_object(const GameObject& original, GameObject* parent) {
+    CopyMap copies;
+    GameObject& root = copy_tree(original, parent, copies);
+    for (const auto& pending : copies.pending) {
+        pending.retarget(pending.handle, copies);
+    }
+    return root;
+}
+
+GameObject& World::instantiate(const GameObject& original, GameObject* parent) {
+    begin_batch();
+    GameObject& root = copy_object(original, parent);
+    end_batch();
+    return root;
+}
+
+GameObject& World::instantiate(const GameObject& original, const glm::vec3& position,
+                               const glm::quat& rotation, GameObject* parent) {
+    begin_batch();
+    GameObject& root = copy_object(original, parent);
+    root.set_position(position);
+    root.set_rotation(rotation);
+    end_batch();
+    return root;
+}
+
+} // namespace engine

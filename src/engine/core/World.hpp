@@ -1,0 +1,185 @@
+#pragma once
+
+#include "engine/core/Component.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Random.hpp"
+#include "engine/core/Routine.hpp"
+#include "engine/core/System.hpp"
+#include "engine/core/Template.hpp"
+#include "engine/core/Time.hpp"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+using SceneBuilder = std::function<void(World&)>;
+
+// The engine instance: the live objects, the clock, the frame loop, timed
+// routines, delayed calls, scenes and the services the components use.
+class World {
+public:
+    World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+    ~World();
+
+    // Objects. Created active, at the end of scene order.
+    GameObject& create_object(std::string name, GameObject* parent = nullptr);
+    // Deferred to the end of the (next) frame; the object's children go with it.
+    void destroy(GameObject& object);
+    void destroy(GameObject& object, double delay);
+    GameObject* find(std::string_view name) const;
+    GameObject* find_with_tag(std::string_view tag) const;
+    std::vector<GameObject*> find_all_with_tag(std::string_view tag) const;
+    template <class T> std::vector<T*> find_components(bool include_inactive = false) const;
+    template <class T> T* find_component(bool include_inactive = false) const;
+    std::vector<Component*> find_components_by_type(std::string_view type_name) const;
+    // Every live object, in scene order.
+    std::vector<GameObject*> objects() const;
+    // Survives scene loads (the whole tree of its root).
+    void keep_alive(GameObject& object);
+
+    // Templates and copies.
+    GameObject& instantiate(const Template& what, GameObject* parent = nullptr);
+    GameObject& instantiate(const Template& what, const glm::vec3& position,
+                            const glm::quat& rotation, GameObject* parent = nullptr);
+    GameObject& instantiate(const GameObject& original, GameObject* parent = nullptr);
+    GameObject& instantiate(const GameObject& original, const glm::vec3& position,
+                            const glm::quat& rotation, GameObject* parent = nullptr);
+
+    // Scenes. A load asked for during a frame (or between frames) happens at
+    // the end of the frame; open_scene loads at once and is for front ends only.
+    void register_scene(std::string name, SceneBuilder builder);
+    bool has_scene(std::string_view name) const;
+    std::vector<std::string> scene_names() const;
+    bool load_scene(std::string_view name);
+    bool open_scene(std::string_view name);
+    void reload_scene() { load_scene(active_scene_); }
+    const std::string& active_scene() const { return active_scene_; }
+
+    // One frame of the given real duration.
+    void step(double real_frame_time);
+    const Time& time() const { return time_; }
+    void set_time_scale(float scale);
+    Random& random() { return random_; }
+
+    // Systems take their turn in the frame (physics, rendering, input).
+    void add_system(std::shared_ptr<System> system);
+    template <class T> T* system() const;
+
+    // Services by type: the store, analytics, the ad service and so on.
+    template <class T> void set_service(std::shared_ptr<T> service) {
+        services_[std::type_index(typeid(T))] = std::move(service);
+    }
+    template <class T> T* service() const {
+        auto found = services_.find(std::type_index(typeid(T)));
+        return found == services_.end() ? nullptr : static_cast<T*>(found->second.get());
+    }
+
+    // Calls every active, enabled component's hook, in scene order.
+    void for_each_active_component(const std::function<void(Component&)>& visit);
+
+private:
+    friend class Component;
+    friend class GameObject;
+
+    struct RoutineEntry {
+        Handle<Component> owner;
+        Routine::Handle coroutine;
+        Wait wait;
+        double until = 0;
+        std::uint64_t frame = 0;
+        bool cancelled = false;
+    };
+    struct InvokeEntry {
+        Handle<Component> owner;
+        std::string method;
+        double next = 0;
+        double interval = 0;
+        bool repeating = false;
+    };
+    struct DelayedDestroy {
+        Handle<GameObject> object;
+        double at = 0;
+    };
+
+    void component_attached(Component& component);
+    void object_activated(GameObject& object);
+    void object_deactivated(GameObject& object);
+    void create_components(GameObject& object);
+    void create_components_in_tree(GameObject& object);
+    void ensure_started(Component& component);
+    void start_pending();
+    void run_hook(void (Component::*hook)());
+    void run_invokes();
+    void run_routines(bool end_of_frame);
+    void schedule(RoutineEntry& entry);
+    void start_routine(Component& owner, Routine routine);
+    void stop_routines(const GameObject& subtree);
+    void stop_routines(const Component& owner);
+    void invoke(Component& owner, std::string_view method, double delay, double interval,
+                bool repeating);
+    void cancel_invoke(const Component& owner, std::string_view method);
+    bool is_invoking(const Component& owner, std::string_view method) const;
+    void destroy_pending();
+    void mark_for_destroy(GameObject& object);
+    void perform_scene_load(const std::string& name);
+    void begin_batch();
+    void end_batch();
+    struct CopyMap;
+    GameObject& copy_object(const GameObject& original, GameObject* parent);
+    GameObject& copy_tree(const GameObject& original, GameObject* parent, CopyMap& copies);
+    void advance_clock(double real_frame_time);
+
+    std::vector<std::shared_ptr<GameObject>> objects_;
+    std::uint64_t next_object_id_ = 1;
+    std::vector<RoutineEntry> routines_;
+    std::vector<InvokeEntry> invokes_;
+    std::vector<DelayedDestroy> delayed_destroys_;
+    std::vector<std::shared_ptr<System>> systems_;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+    std::map<std::string, SceneBuilder, std::less<>> scenes_;
+    std::string active_scene_;
+    std::string requested_scene_;
+    bool scene_requested_ = false;
+    int batch_depth_ = 0;
+    std::vector<Handle<GameObject>> batch_objects_;
+    double fixed_time_owed_ = 0;
+    Time time_;
+    Random random_;
+};
+
+template <class T> std::vector<T*> World::find_components(bool include_inactive) const {
+    std::vector<T*> result;
+    for (const auto& object : objects_) {
+        if (object->pending_destroy_ || (!include_inactive && !object->active_in_hierarchy_)) {
+            continue;
+        }
+        for (auto* found : object->get_components<T>()) {
+            result.push_back(found);
+        }
+    }
+    return result;
+}
+
+template <class T> T* World::find_component(bool include_inactive) const {
+    auto found = find_components<T>(include_inactive);
+    return found.empty() ? nullptr : found.front();
+}
+
+template <class T> T* World::system() const {
+    for (const auto& system : systems_) {
+        if (auto* match = dynamic_cast<T*>(system.get())) {
+            return match;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace engine

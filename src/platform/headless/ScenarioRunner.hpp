@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/headless/HeadlessPlatform.hpp"
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Plays a plain-text scenario against the headless platform and prints what
+// it is asked to print, one JSON object a line. See README.md for the format.
+class ScenarioRunner {
+public:
+    static constexpr int exit_ok = 0;
+    static constexpr int exit_scenario_error = 2;
+
+    ScenarioRunner(HeadlessPlatform& platform, std::ostream& out, std::ostream& err);
+
+    int run_file(const std::filesystem::path& file);
+    int run_text(std::string_view text, std::string_view file_name);
+
+    struct Command {
+        int line = 0;
+        std::string verb;
+        std::vector<std::string> words;
+    };
+
+private:
+    struct Failure {
+        std::string reason;
+        int line = 0; // 0: the line of the command being run
+    };
+
+    void parse(std::string_view text);
+    void check(const Command& command) const;
+    void execute(const Command& command);
+    std::vector<engine::Component*> find_targets(const std::string& type,
+                                                 const std::string& object) const;
+    void call(const Command& command);
+    void set_field(const Command& command);
+    void print_components(const Command& command);
+    void print_object(const Command& command);
+    void print_store(const Command& command);
+    void print_events();
+    void print_log();
+    void emit(nlohmann::ordered_json line);
+
+    HeadlessPlatform& platform_;
+    std::ostream& out_;
+    std::ostream& err_;
+    std::vector<Command> commands_;
+    bool scene_opened_ = false;
+};
+
+} // namespace platform
