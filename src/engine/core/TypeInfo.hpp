@@ -110,6 +110,15 @@ template <class F> constexpr bool is_plain_value() {
     return std::is_arithmetic_v<F> || std::is_enum_v<F> || std::is_same_v<F, std::string>;
 }
 
+// Plain values and lists of them can be written from outside; references cannot.
+template <class F> constexpr bool is_writable() {
+    if constexpr (IsVector<F>::value) {
+        return is_plain_value<typename IsVector<F>::element>();
+    } else {
+        return is_plain_value<F>();
+    }
+}
+
 std::string describe_target(const GameObject& object);
 std::string describe_target(const Component& component);
 template <class F> std::string describe_value(const F&) { return "?"; }
@@ -200,11 +209,7 @@ public:
                            return detail::field_to_json(static_cast<const T&>(self).*member);
                        },
                        {}};
-        constexpr bool writable =
-            detail::is_plain_value<F>() ||
-            (detail::IsVector<F>::value &&
-             detail::is_plain_value<typename detail::IsVector<F>::element>());
-        if constexpr (writable) {
+        if constexpr (detail::is_writable<F>()) {
             info.write = [member](Component& self, const nlohmann::json& json) {
                 return detail::field_from_json(static_cast<T&>(self).*member, json);
             };

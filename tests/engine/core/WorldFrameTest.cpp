@@ -1,0 +1,159 @@
+#include "../support/TestComponents.hpp"
+
+#include <gtest/gtest.h>
+
+using engine::GameObject;
+using engine::World;
+using testing_support::Counter;
+using testing_support::Recorder;
+
+namespace {
+
+constexpr double frame = 1.0 / 60.0;
+
+std::vector<std::string> without(const std::vector<std::string>& journal, const std::string& hook) {
+    std::vector<std::string> kept;
+    for (const auto& entry : journal) {
+        if (entry.find(":" + hook) == std::string::npos) {
+            kept.push_back(entry);
+        }
+    }
+    return kept;
+}
+
+} // namespace
+
+TEST(WorldFrame, HooksRunInFrameOrderAndSceneOrder) {
+    std::vector<std::string> journal; // outlives the world, which writes to it
+    World world;
+    world.register_scene("S", [&](World& w) {
+        w.create_object("a").add_component<Recorder>(&journal, "a");
+        auto& b = w.create_object("b");
+        b.add_component<Recorder>(&journal, "b1");
+        b.add_component<Recorder>(&journal, "b2");
+    });
+    world.open_scene("S");
+    EXPECT_EQ(journal, (std::vector<std::string>{"a:create", "b1:create", "b2:create"}));
+    journal.clear();
+
+    // 0.03 s owes one fixed step of 0.02 s.
+    world.step(0.03);
+    EXPECT_EQ(journal, (std::vector<std::string>{
+                           "a:start", "b1:start", "b2:start", "a:fixed", "b1:fixed", "b2:fixed",
+                           "a:update", "b1:update", "b2:update", "a:late", "b1:late", "b2:late",
+                           "a:gui", "b1:gui", "b2:gui"}));
+}
+
+TEST(WorldFrame, FixedStepsFollowScaledTime) {
+    struct Case {
+        float scale;
+        int frames;
+        int expected_steps;
+    };
+    for (const Case c : {Case{1.0f, 60, 50}, Case{0.5f, 60, 25}, Case{0.0f, 60, 0},
+                         Case{2.0f, 30, 50}}) {
+        std::vector<std::string> journal;
+        World world;
+        world.create_object("x").add_component<Recorder>(&journal, "x");
+        world.set_time_scale(c.scale);
+        for (int i = 0; i < c.frames; ++i) {
+            world.step(frame);
+        }
+        const auto fixed = std::count(journal.begin(), journal.end(), "x:fixed");
+        EXPECT_EQ(fixed, c.expected_steps) << "time scale " << c.scale;
+    }
+}
+
+TEST(WorldFrame, FrameTimeIsScaledAndCappedButRealTimeIsNot) {
+    std::vector<std::string> journal;
+    World world;
+    world.set_time_scale(0.5f);
+    world.step(1.0); // a long hitch
+    EXPECT_FLOAT_EQ(world.time().unscaled_delta_time, 1.0f);
+    EXPECT_FLOAT_EQ(world.time().delta_time, static_cast<float>(0.5 / 3.0));
+    EXPECT_DOUBLE_EQ(world.time().realtime_since_startup, 1.0);
+    // A long hitch owes at most 16 fixed steps.
+    world.create_object("x").add_component<Recorder>(&journal, "x");
+    world.set_time_scale(100.0f);
+    world.step(1.0);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "x:fixed"), 16);
+}
+
+TEST(WorldFrame, StartRunsOnceOnlyWhenEnabledOnAnActiveObject) {
+    std::vector<std::string> journal; // outlives the world, which writes to it
+    World world;
+    auto& holder = world.create_object("holder");
+    auto& late = holder.add_component<Recorder>(&journal, "late");
+    late.set_enabled(false);
+    auto& sleeper = world.create_object("sleeper");
+    sleeper.set_active(false);
+    sleeper.add_component<Recorder>(&journal, "sleeper");
+
+    world.step(frame);
+    world.step(frame);
+    EXPECT_EQ(without(journal, "fixed"), (std::vector<std::string>{"late:create"}));
+
+    journal.clear();
+    late.set_enabled(true);
+    sleeper.set_active(true);
+    world.step(frame);
+    EXPECT_EQ(without(journal, "fixed"),
+              (std::vector<std::string>{"sleeper:create", "late:start", "sleeper:start",
+                                        "late:update", "sleeper:update", "late:late",
+                                        "sleeper:late", "late:gui", "sleeper:gui"}));
+
+    journal.clear();
+    late.set_enabled(false);
+    late.set_enabled(true);
+    world.step(frame);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "late:start"), 0);
+}
+
+TEST(WorldFrame, InactiveParentsAndDisabledComponentsGetNoTicks) {
+    World world;
+    auto& parent = world.create_object("parent");
+    auto& child = world.create_object("child", &parent);
+    auto& counter = child.add_component<Counter>();
+    counter.running = true;
+    world.step(frame);
+    EXPECT_EQ(counter.ticks, 1);
+
+    parent.set_active(false);
+    EXPECT_TRUE(child.active_self());
+    EXPECT_FALSE(child.active_in_hierarchy());
+    world.step(frame);
+    EXPECT_EQ(counter.ticks, 1);
+
+    parent.set_active(true);
+    counter.set_enabled(false);
+    world.step(frame);
+    EXPECT_EQ(counter.ticks, 1);
+    counter.set_enabled(true);
+    world.step(frame);
+    EXPECT_EQ(counter.ticks, 2);
+}
+
+TEST(WorldFrame, ComponentAddedDuringAFrameStartsBeforeItsFirstTick) {
+    std::vector<std::string> journal; // outlives the world, which writes to it
+    World world;
+    struct Spawner : engine::Component {
+        ENGINE_COMPONENT(Spawner)
+        std::vector<std::string>* journal = nullptr;
+        bool done = false;
+        void on_update() override {
+            if (!done) {
+                done = true;
+                world().create_object("spawned").add_component<Recorder>(journal, "new");
+            }
+        }
+    };
+    world.create_object("spawner").add_component<Spawner>().journal = &journal;
+    world.step(frame);
+    world.step(frame);
+    ASSERT_GE(journal.size(), 3u);
+    EXPECT_EQ(journal[0], "new:create");
+    const auto start = std::find(journal.begin(), journal.end(), "new:start");
+    const auto update = std::find(journal.begin(), journal.end(), "new:update");
+    ASSERT_NE(start, journal.end());
+    EXPECT_LT(start, update);
+}
