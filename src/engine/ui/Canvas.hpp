@@ -1,0 +1,67 @@
+#pragma once
+
+#include "engine/core/Component.hpp"
+#include "engine/ui/Rect.hpp"
+#include "engine/ui/Selectable.hpp"
+
+#include <glm/vec2.hpp>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace engine {
+
+// The root of a tree of screen-space widgets. It lays them out against a
+// reference resolution, scaled with the screen height, and routes pointers
+// (mouse or touches, each with its own id) to the controls under them.
+// Disabling the canvas hides it and stops its input.
+//
+// Draw order is hierarchy order: depth first, parents before children, later
+// siblings on top. The topmost control under a pointer gets it.
+class Canvas : public Component {
+    ENGINE_COMPONENT(Canvas)
+public:
+    static constexpr glm::vec2 default_reference_resolution{1280.0f, 720.0f};
+
+    glm::vec2 reference_resolution = default_reference_resolution;
+    // Between canvases: higher draws on top and gets pointers first.
+    int sort_order = 0;
+
+    Canvas() = default;
+    Canvas(const Canvas& other);
+
+    // The screen size set here wins; otherwise the world's Screen service,
+    // otherwise the reference resolution.
+    void set_screen_size(glm::vec2 size) { screen_size_ = size; }
+    glm::vec2 screen_size() const;
+    float scale_factor() const;
+    Rect screen_rect() const { return {glm::vec2(0.0f), screen_size()}; }
+
+    // Active objects of this canvas in draw order, the canvas's own first.
+    std::vector<GameObject*> draw_order() const;
+    // The control that a pointer at this point would reach: the topmost
+    // control or touch target there. Inactive, disabled and non-interactable
+    // controls let touches through; a touch target that belongs to no control
+    // stops them (null).
+    Selectable* hit_test(glm::vec2 point) const;
+
+    // True when a control took the pointer. A control keeps the pointer it
+    // took until the pointer comes up, wherever it moves.
+    bool pointer_down(glm::vec2 point, int id = 0);
+    void pointer_move(glm::vec2 point, int id = 0);
+    bool pointer_up(glm::vec2 point, int id = 0);
+    // Releases every held pointer without clicks (focus lost, scene change).
+    void cancel_pointers();
+    Selectable* captured_by(int id) const;
+
+    // Active, enabled canvases of the world, the one on top first.
+    static std::vector<Canvas*> in_input_order(const World& world);
+
+    static void describe(TypeBuilder<Canvas>& type);
+
+private:
+    std::optional<glm::vec2> screen_size_;
+    std::map<int, Handle<Selectable>> captures_;
+};
+
+} // namespace engine

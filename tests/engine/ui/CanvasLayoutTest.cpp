@@ -1,0 +1,116 @@
+#include "UiFixture.hpp"
+
+#include <gtest/gtest.h>
+
+using engine::Rect;
+using engine::RectTransform;
+using ui_testing::UiScene;
+
+namespace {
+
+void expect_rect(const Rect& actual, const Rect& expected) {
+    EXPECT_NEAR(actual.min.x, expected.min.x, 1e-3f);
+    EXPECT_NEAR(actual.min.y, expected.min.y, 1e-3f);
+    EXPECT_NEAR(actual.max.x, expected.max.x, 1e-3f);
+    EXPECT_NEAR(actual.max.y, expected.max.y, 1e-3f);
+}
+
+} // namespace
+
+TEST(CanvasLayout, AnchorsFollowTheScreenAndSizesScaleWithItsHeight) {
+    struct Case {
+        const char* what;
+        glm::vec2 screen;
+        glm::vec2 anchor_min, anchor_max, pivot, position, size;
+        Rect expected;
+    };
+    // A 100x50 control 20 px in from the bottom-right corner, a centred
+    // 200x100 panel and a full-width bar 40 px high along the top.
+    const Case cases[] = {
+        {"corner 720p",
+         {1280, 720},
+         {1, 0},
+         {1, 0},
+         {1, 0},
+         {-20, 20},
+         {100, 50},
+         {{1160, 20}, {1260, 70}}},
+        {"corner 1080p",
+         {1920, 1080},
+         {1, 0},
+         {1, 0},
+         {1, 0},
+         {-20, 20},
+         {100, 50},
+         {{1740, 30}, {1890, 105}}},
+        {"corner ultra-wide",
+         {2560, 1080},
+         {1, 0},
+         {1, 0},
+         {1, 0},
+         {-20, 20},
+         {100, 50},
+         {{2380, 30}, {2530, 105}}},
+        {"centre 720p",
+         {1280, 720},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0, 0},
+         {200, 100},
+         {{540, 310}, {740, 410}}},
+        {"centre 1080p",
+         {1920, 1080},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0, 0},
+         {200, 100},
+         {{810, 465}, {1110, 615}}},
+        {"top bar 1080p",
+         {1920, 1080},
+         {0, 1},
+         {1, 1},
+         {0.5f, 1},
+         {0, 0},
+         {0, 40},
+         {{0, 1020}, {1920, 1080}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UiScene scene(c.screen);
+        auto& rect = scene.world.create_object("w", &scene.root).add_component<RectTransform>();
+        rect.set_anchors(c.anchor_min, c.anchor_max);
+        rect.pivot = c.pivot;
+        rect.anchored_position = c.position;
+        rect.size_delta = c.size;
+        expect_rect(rect.screen_rect(), c.expected);
+    }
+}
+
+TEST(CanvasLayout, ChildrenAreLaidOutInsideTheirParent) {
+    UiScene scene({1920, 1080});
+    auto& panel = scene.widget("panel", {100, 100}, {400, 200});
+    auto& bar = scene.world.create_object("bar", &panel).add_component<RectTransform>();
+    bar.fill_parent();
+    bar.size_delta = {-20, -20}; // a 10 px margin all round
+    // The panel is at (150, 150) size 600x300 on a 1.5x screen.
+    expect_rect(bar.screen_rect(), {{165, 165}, {735, 435}});
+
+    // A plain object in between passes its parent's rectangle through.
+    auto& group = scene.world.create_object("group", &panel);
+    auto& inner = scene.world.create_object("inner", &group).add_component<RectTransform>();
+    inner.fill_parent();
+    expect_rect(inner.screen_rect(), {{150, 150}, {750, 450}});
+}
+
+TEST(CanvasLayout, SetScreenPositionPutsThePivotOnThePoint) {
+    UiScene scene({1920, 1080});
+    auto& holder = scene.widget("holder", {300, 200}, {200, 200});
+    auto& popup = scene.world.create_object("popup", &holder).add_component<RectTransform>();
+    popup.size_delta = {80, 40};
+    popup.set_screen_position({1000, 600});
+    EXPECT_NEAR(popup.screen_position().x, 1000, 1e-3f);
+    EXPECT_NEAR(popup.screen_position().y, 600, 1e-3f);
+    expect_rect(popup.screen_rect(), {{940, 570}, {1060, 630}});
+}
