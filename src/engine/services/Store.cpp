@@ -2,7 +2,9 @@
 
 namespace engine {
 
-bool Store::has_key(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool Store::has_key(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
 
 // A value stored under another type reads as the fallback, as a missing key would.
 int Store::get_int(std::string_view key, int fallback) const {
@@ -54,6 +56,8 @@ void Store::delete_key(std::string_view key) {
     }
 }
 
-void Store::delete_all() { values_.clear(); }
+void Store::delete_all() {
+    values_.clear();
+}
 
 } // namespace engine
