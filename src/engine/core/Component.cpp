@@ -5,15 +5,23 @@
 
 namespace engine {
 
-World& Component::world() const { return owner_->world(); }
-const Time& Component::time() const { return owner_->world().time(); }
+World& Component::world() const {
+    return owner_->world();
+}
+const Time& Component::time() const {
+    return owner_->world().time();
+}
 
 bool Component::is_active_and_enabled() const {
     return enabled_ && owner_ && owner_->active_in_hierarchy() && !owner_->is_destroyed();
 }
 
-void Component::start_routine(Routine routine) { world().start_routine(*this, std::move(routine)); }
-void Component::stop_all_routines() { world().stop_routines(*this); }
+void Component::start_routine(Routine routine) {
+    world().start_routine(*this, std::move(routine));
+}
+void Component::stop_all_routines() {
+    world().stop_routines(*this);
+}
 
 void Component::invoke(std::string_view method, double delay) {
     world().invoke(*this, method, delay, 0, false);
@@ -23,8 +31,12 @@ void Component::invoke_repeating(std::string_view method, double delay, double i
     world().invoke(*this, method, delay, interval, true);
 }
 
-void Component::cancel_invoke() { world().cancel_invoke(*this, {}); }
-void Component::cancel_invoke(std::string_view method) { world().cancel_invoke(*this, method); }
+void Component::cancel_invoke() {
+    world().cancel_invoke(*this, {});
+}
+void Component::cancel_invoke(std::string_view method) {
+    world().cancel_invoke(*this, method);
+}
 bool Component::is_invoking(std::string_view method) const {
     return world().is_invoking(*this, method);
 }

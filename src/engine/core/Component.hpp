@@ -78,7 +78,9 @@ private:
     bool started_ = false;
 };
 
-template <class T> Handle<T> handle_of(T& component) { return component.template handle_as<T>(); }
+template <class T> Handle<T> handle_of(T& component) {
+    return component.template handle_as<T>();
+}
 
 } // namespace engine
 
@@ -90,7 +92,9 @@ public:                                                                         
         static const ::engine::TypeInfo info = ::engine::build_type_info<Class>(#Class);           \
         return info;                                                                               \
     }                                                                                              \
-    const ::engine::TypeInfo& type() const override { return static_type(); }                      \
+    const ::engine::TypeInfo& type() const override {                                              \
+        return static_type();                                                                      \
+    }                                                                                              \
     std::shared_ptr<::engine::Component> clone() const override {                                  \
         return std::make_shared<Class>(*this);                                                     \
     }

@@ -129,7 +129,9 @@ void GameObject::set_parent(GameObject* parent, bool keep_world_pose) {
     }
 }
 
-glm::vec3 GameObject::local_euler_angles() const { return euler_from_quat(local_rotation_); }
+glm::vec3 GameObject::local_euler_angles() const {
+    return euler_from_quat(local_rotation_);
+}
 
 void GameObject::set_local_euler_angles(const glm::vec3& degrees) {
     local_rotation_ = quat_from_euler(degrees);
@@ -157,7 +159,9 @@ void GameObject::set_rotation(const glm::quat& rotation) {
     local_rotation_ = parent_ ? glm::inverse(parent_->rotation()) * rotation : rotation;
 }
 
-glm::vec3 GameObject::euler_angles() const { return euler_from_quat(rotation()); }
+glm::vec3 GameObject::euler_angles() const {
+    return euler_from_quat(rotation());
+}
 
 void GameObject::set_euler_angles(const glm::vec3& degrees) {
     set_rotation(quat_from_euler(degrees));

@@ -80,7 +80,8 @@ public:
     template <class T> std::vector<T*> get_components() const;
     // This object first, then its descendants depth first.
     template <class T> T* get_component_in_children(bool include_inactive = false) const;
-    template <class T> std::vector<T*> get_components_in_children(bool include_inactive = false) const;
+    template <class T>
+    std::vector<T*> get_components_in_children(bool include_inactive = false) const;
     // This object first, then its ancestors.
     template <class T> T* get_component_in_parent() const;
     const std::vector<std::shared_ptr<Component>>& components() const { return components_; }

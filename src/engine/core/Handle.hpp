@@ -39,8 +39,7 @@ public:
     Handle(std::nullptr_t) {}
     explicit Handle(std::weak_ptr<T> target) : target_(std::move(target)) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Handle(const Handle<U>& other) : target_(other.weak()) {
+    requires std::is_convertible_v<U*, T*> Handle(const Handle<U>& other) : target_(other.weak()) {
         note_copy();
     }
     Handle(const Handle& other) : target_(other.target_) { note_copy(); }

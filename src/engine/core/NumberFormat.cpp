@@ -30,8 +30,12 @@ std::string drop_negative_zero(std::string text) {
 
 } // namespace
 
-void NumberFormat::set_decimal_separator(char value) { separator = value; }
-char NumberFormat::decimal_separator() { return separator; }
+void NumberFormat::set_decimal_separator(char value) {
+    separator = value;
+}
+char NumberFormat::decimal_separator() {
+    return separator;
+}
 
 std::string NumberFormat::fixed(double value, int decimals) {
     if (!std::isfinite(value)) {
@@ -43,7 +47,9 @@ std::string NumberFormat::fixed(double value, int decimals) {
     return localise(drop_negative_zero(fmt::format("{:.{}f}", rounded, decimals)));
 }
 
-std::string NumberFormat::integer(long long value) { return fmt::format("{}", value); }
+std::string NumberFormat::integer(long long value) {
+    return fmt::format("{}", value);
+}
 
 std::string NumberFormat::general(float value) {
     if (!std::isfinite(value)) {

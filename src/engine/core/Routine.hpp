@@ -14,10 +14,18 @@ struct Wait {
 };
 
 // Awaitables of a routine: `co_await wait_seconds(2);`
-inline Wait wait_seconds(double seconds) { return {Wait::Kind::GameSeconds, seconds}; }
-inline Wait wait_real_seconds(double seconds) { return {Wait::Kind::RealSeconds, seconds}; }
-inline Wait next_frame() { return {Wait::Kind::NextFrame, 0}; }
-inline Wait end_of_frame() { return {Wait::Kind::EndOfFrame, 0}; }
+inline Wait wait_seconds(double seconds) {
+    return {Wait::Kind::GameSeconds, seconds};
+}
+inline Wait wait_real_seconds(double seconds) {
+    return {Wait::Kind::RealSeconds, seconds};
+}
+inline Wait next_frame() {
+    return {Wait::Kind::NextFrame, 0};
+}
+inline Wait end_of_frame() {
+    return {Wait::Kind::EndOfFrame, 0};
+}
 
 // A timed routine: a coroutine that a component starts with start_routine()
 // and the world resumes when its wait is over.

@@ -10,12 +10,12 @@ struct Time {
     static constexpr double fixed_step = 0.02;
     static constexpr double max_frame_time = 1.0 / 3.0;
 
-    float delta_time = 0;           // scaled; the fixed step inside fixed updates
-    float unscaled_delta_time = 0;  // real frame time
-    float smooth_delta_time = 0;    // running average of the scaled frame time
+    float delta_time = 0;          // scaled; the fixed step inside fixed updates
+    float unscaled_delta_time = 0; // real frame time
+    float smooth_delta_time = 0;   // running average of the scaled frame time
     float fixed_delta_time = static_cast<float>(fixed_step);
     float time_scale = 1;
-    double time = 0;                // game seconds since start-up
+    double time = 0; // game seconds since start-up
     double realtime_since_startup = 0;
     std::uint64_t frame_count = 0;
     bool in_fixed_step = false;

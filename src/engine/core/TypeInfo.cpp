@@ -40,7 +40,9 @@ const FieldInfo* TypeInfo::find_field(std::string_view name) const {
 
 namespace detail {
 
-std::string describe_target(const GameObject& object) { return object.name(); }
+std::string describe_target(const GameObject& object) {
+    return object.name();
+}
 
 std::string describe_target(const Component& component) {
     return component.game_object().name() + "/" + component.type().name();

@@ -102,9 +102,7 @@ template <class P> constexpr const char* parameter_name() {
 template <class T> struct IsHandle : std::false_type {};
 template <class T> struct IsHandle<Handle<T>> : std::true_type {};
 template <class T> struct IsVector : std::false_type {};
-template <class T> struct IsVector<std::vector<T>> : std::true_type {
-    using element = T;
-};
+template <class T> struct IsVector<std::vector<T>> : std::true_type { using element = T; };
 
 template <class F> constexpr bool is_plain_value() {
     return std::is_arithmetic_v<F> || std::is_enum_v<F> || std::is_same_v<F, std::string>;
@@ -121,7 +119,9 @@ template <class F> constexpr bool is_writable() {
 
 std::string describe_target(const GameObject& object);
 std::string describe_target(const Component& component);
-template <class F> std::string describe_value(const F&) { return "?"; }
+template <class F> std::string describe_value(const F&) {
+    return "?";
+}
 
 template <class F> nlohmann::json field_to_json(const F& value) {
     if constexpr (IsHandle<F>::value) {
@@ -148,7 +148,6 @@ template <class F> nlohmann::json field_to_json(const F& value) {
         return describe_value(value);
     }
 }
-
 
 template <class F> bool field_from_json(F& field, const nlohmann::json& json) {
     try {
@@ -234,7 +233,7 @@ private:
 
 template <class T> TypeInfo build_type_info(const char* name) {
     TypeInfo info(name);
-    if constexpr (requires(TypeBuilder<T>& builder) { T::describe(builder); }) {
+    if constexpr (requires(TypeBuilder<T> & builder) { T::describe(builder); }) {
         TypeBuilder<T> builder(info);
         T::describe(builder);
     }

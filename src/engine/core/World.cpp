@@ -11,7 +11,9 @@ namespace detail {
 namespace {
 thread_local CloneContext* clone_context = nullptr;
 }
-CloneContext* active_clone_context() { return clone_context; }
+CloneContext* active_clone_context() {
+    return clone_context;
+}
 } // namespace detail
 
 namespace {
@@ -66,7 +68,9 @@ void World::mark_for_destroy(GameObject& object) {
     }
 }
 
-void World::destroy(GameObject& object) { mark_for_destroy(object); }
+void World::destroy(GameObject& object) {
+    mark_for_destroy(object);
+}
 
 void World::destroy(GameObject& object, double delay) {
     if (delay <= 0) {
@@ -132,7 +136,9 @@ std::vector<GameObject*> World::objects() const {
     return live;
 }
 
-void World::keep_alive(GameObject& object) { object.root().keep_alive_ = true; }
+void World::keep_alive(GameObject& object) {
+    object.root().keep_alive_ = true;
+}
 
 // ---------------------------------------------------------------- lifecycle
 
@@ -159,7 +165,9 @@ void World::object_activated(GameObject& object) {
     create_components_in_tree(object);
 }
 
-void World::object_deactivated(GameObject& object) { stop_routines(object); }
+void World::object_deactivated(GameObject& object) {
+    stop_routines(object);
+}
 
 void World::create_components(GameObject& object) {
     for (std::size_t i = 0; i < object.components_.size(); ++i) {
@@ -182,7 +190,9 @@ void World::create_components_in_tree(GameObject& object) {
     }
 }
 
-void World::begin_batch() { ++batch_depth_; }
+void World::begin_batch() {
+    ++batch_depth_;
+}
 
 void World::end_batch() {
     if (--batch_depth_ > 0) {
@@ -235,7 +245,9 @@ void World::run_hook(void (Component::*hook)()) {
 
 // ---------------------------------------------------------------- time
 
-void World::set_time_scale(float scale) { time_.time_scale = std::max(0.0f, scale); }
+void World::set_time_scale(float scale) {
+    time_.time_scale = std::max(0.0f, scale);
+}
 
 void World::advance_clock(double real_frame_time) {
     const double real = std::max(0.0, real_frame_time);
@@ -243,10 +255,10 @@ void World::advance_clock(double real_frame_time) {
     time_.realtime_since_startup += real;
     time_.delta_time = static_cast<float>(std::min(real, Time::max_frame_time) * time_.time_scale);
     time_.time += time_.delta_time;
-    time_.smooth_delta_time = time_.frame_count == 0
-                                  ? time_.delta_time
-                                  : time_.smooth_delta_time +
-                                        (time_.delta_time - time_.smooth_delta_time) * smoothing;
+    time_.smooth_delta_time =
+        time_.frame_count == 0
+            ? time_.delta_time
+            : time_.smooth_delta_time + (time_.delta_time - time_.smooth_delta_time) * smoothing;
     ++time_.frame_count;
 }
 
@@ -275,7 +287,8 @@ void World::step(double real_frame_time) {
     fixed_time_owed_ += time_.delta_time;
     int steps = 0;
     const float frame_delta = time_.delta_time;
-    while (fixed_time_owed_ + time_epsilon >= Time::fixed_step && steps < max_fixed_steps_per_frame) {
+    while (fixed_time_owed_ + time_epsilon >= Time::fixed_step &&
+           steps < max_fixed_steps_per_frame) {
         fixed_time_owed_ -= Time::fixed_step;
         ++steps;
         time_.in_fixed_step = true;
@@ -309,7 +322,9 @@ void World::step(double real_frame_time) {
     }
 }
 
-void World::add_system(std::shared_ptr<System> system) { systems_.push_back(std::move(system)); }
+void World::add_system(std::shared_ptr<System> system) {
+    systems_.push_back(std::move(system));
+}
 
 // ---------------------------------------------------------------- delayed calls
 
@@ -435,12 +450,11 @@ void World::run_routines(bool end_of_frame) {
             if (!end_of_frame) {
                 const bool next_frame = time_.frame_count > entry.frame;
                 const bool due =
-                    next_frame &&
-                    (entry.wait.kind == Wait::Kind::NextFrame ||
-                     (entry.wait.kind == Wait::Kind::GameSeconds &&
-                      time_.time + time_epsilon >= entry.until) ||
-                     (entry.wait.kind == Wait::Kind::RealSeconds &&
-                      time_.realtime_since_startup + time_epsilon >= entry.until));
+                    next_frame && (entry.wait.kind == Wait::Kind::NextFrame ||
+                                   (entry.wait.kind == Wait::Kind::GameSeconds &&
+                                    time_.time + time_epsilon >= entry.until) ||
+                                   (entry.wait.kind == Wait::Kind::RealSeconds &&
+                                    time_.realtime_since_startup + time_epsilon >= entry.until));
                 if (!due) {
                     continue;
                 }
@@ -468,7 +482,8 @@ void World::run_routines(bool end_of_frame) {
 
 void World::destroy_pending() {
     for (auto& delayed : delayed_destroys_) {
-        if (auto* object = delayed.object.get(); object && time_.time + time_epsilon >= delayed.at) {
+        if (auto* object = delayed.object.get();
+            object && time_.time + time_epsilon >= delayed.at) {
             mark_for_destroy(*object);
             delayed.object.reset();
         }
@@ -524,7 +539,8 @@ void World::destroy_pending() {
             object->parent_ = nullptr;
         }
     }
-    std::erase_if(objects_, [](const std::shared_ptr<GameObject>& o) { return o->pending_destroy_; });
+    std::erase_if(objects_,
+                  [](const std::shared_ptr<GameObject>& o) { return o->pending_destroy_; });
     std::erase_if(invokes_, [](const InvokeEntry& entry) { return !entry.owner; });
 }
 
@@ -534,7 +550,9 @@ void World::register_scene(std::string name, SceneBuilder builder) {
     scenes_[std::move(name)] = std::move(builder);
 }
 
-bool World::has_scene(std::string_view name) const { return scenes_.find(name) != scenes_.end(); }
+bool World::has_scene(std::string_view name) const {
+    return scenes_.find(name) != scenes_.end();
+}
 
 std::vector<std::string> World::scene_names() const {
     std::vector<std::string> names;

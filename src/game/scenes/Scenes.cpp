@@ -1,9 +1,21 @@
 #include "game/scenes/Scenes.hpp"
 
 #include "engine/core/World.hpp"
+#include "game/scenes/GameplayScene.hpp"
+#include "game/scenes/LaunchOptions.hpp"
 
 namespace game {
 
-void register_scenes(engine::World& /*world*/) {}
+void register_scenes(engine::World& world) { world.register_scene("Level_1", build_gameplay_scene); }
+
+engine::GameHooks hooks() {
+    engine::GameHooks hooks;
+    hooks.register_scenes = register_scenes;
+    hooks.set_option = [](std::string_view name, std::string_view value) {
+        return LaunchOptions::pending().set(name, value);
+    };
+    hooks.check_options = [] { return LaunchOptions::pending().check(); };
+    return hooks;
+}
 
 } // namespace game

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/GameHooks.hpp"
+
 namespace engine {
 class World;
 }
@@ -8,5 +10,8 @@ namespace game {
 
 // Registers every scene of the game under its name.
 void register_scenes(engine::World& world);
+
+// The game as a front end sees it: its scenes and its launch options.
+engine::GameHooks hooks();
 
 } // namespace game

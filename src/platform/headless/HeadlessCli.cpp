@@ -18,7 +18,9 @@ constexpr int exit_usage = 2;
 
 void print_usage(std::ostream& out) {
     out << "usage: lanerush-headless --scene NAME --frames N [--seed S] [--frame-time SECONDS]\n"
-           "       lanerush-headless --scenario FILE [--seed S]\n";
+           "                         [--OPTION VALUE ...]\n"
+           "       lanerush-headless --scenario FILE [--seed S]\n"
+           "Game options (see README): --mode, --car, --map, --weather, --control, ...\n";
 }
 
 template <class T> std::optional<T> parse(std::string_view text) {
@@ -38,7 +40,7 @@ struct Options {
 };
 
 // Returns an error message, or an empty string when the options are good.
-std::string parse_options(int argc, char** argv, Options& options) {
+std::string parse_options(int argc, char** argv, Options& options, const engine::GameHooks& game) {
     for (int i = 1; i < argc; ++i) {
         std::string_view option = argv[i];
         if (option == "--help" || option == "-h") {
@@ -73,6 +75,10 @@ std::string parse_options(int argc, char** argv, Options& options) {
                        std::string(value) + "\"";
             }
             options.headless.frame_time = *seconds;
+        } else if (option.size() > 2 && option.substr(0, 2) == "--" && game.set_option) {
+            if (auto problem = game.set_option(option.substr(2), value)) {
+                return *problem;
+            }
         } else {
             return "unknown option " + std::string(option);
         }
@@ -83,15 +89,19 @@ std::string parse_options(int argc, char** argv, Options& options) {
     if (!options.scene.empty() && options.frames < 0) {
         return "--scene needs --frames";
     }
+    if (game.check_options) {
+        if (auto problem = game.check_options()) {
+            return *problem;
+        }
+    }
     return {};
 }
 
 } // namespace
 
-int run_headless_cli(int argc, char** argv,
-                     const std::function<void(engine::World&)>& register_scenes) {
+int run_headless_cli(int argc, char** argv, const engine::GameHooks& game) {
     Options options;
-    if (auto problem = parse_options(argc, argv, options); !problem.empty()) {
+    if (auto problem = parse_options(argc, argv, options, game); !problem.empty()) {
         if (problem == "help") {
             print_usage(std::cout);
             return 0;
@@ -102,11 +112,11 @@ int run_headless_cli(int argc, char** argv,
     }
 
     HeadlessPlatform platform(options.headless);
-    register_scenes(platform.world());
+    game.register_scenes(platform.world());
 
     if (!options.scenario.empty()) {
         engine::Log::instance().set_echo(false);
-        ScenarioRunner runner(platform, std::cout, std::cerr);
+        ScenarioRunner runner(platform, std::cout, std::cerr, game);
         return runner.run_file(options.scenario);
     }
 

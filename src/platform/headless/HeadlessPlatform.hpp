@@ -1,12 +1,18 @@
 #pragma once
 
+#include "engine/ads/MainThreadQueue.hpp"
+#include "engine/ads/ScriptedAdProvider.hpp"
+#include "engine/audio/RecordingMixer.hpp"
 #include "engine/core/World.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/render/RenderSettings.hpp"
+#include "engine/render/Screen.hpp"
 #include "engine/services/Analytics.hpp"
+#include "engine/services/ScriptedDevice.hpp"
+#include "engine/services/Settings.hpp"
 #include "engine/services/Store.hpp"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 namespace platform {
@@ -16,16 +22,24 @@ struct HeadlessOptions {
     std::uint32_t seed = 1;
 };
 
-// The engine with no window and no sound: a fixed real frame time, a seed,
-// an in-memory store and recorded analytics, so a run replays frame for frame.
+// The engine with no window and no sound: a fixed real frame time, a seed, an
+// in-memory store, recorded analytics, a scripted device and ad service and a
+// recording mixer, so a run replays frame for frame and tests can see
+// everything the game asked of the platform.
 class HeadlessPlatform {
 public:
     explicit HeadlessPlatform(HeadlessOptions options = {});
+    ~HeadlessPlatform();
 
     engine::World& world() { return *world_; }
     engine::MemoryStore& store() { return *store_; }
     engine::RecordingAnalytics& analytics() { return *analytics_; }
     engine::Input& input() { return *input_; }
+    engine::ScriptedDevice& device() { return *device_; }
+    engine::ScriptedAdProvider& ads() { return *ads_; }
+    engine::RecordingMixer& mixer() { return *mixer_; }
+    engine::Settings& settings() { return *settings_; }
+    engine::Screen& screen() { return *screen_; }
 
     double frame_time() const { return frame_time_; }
     void set_frame_time(double seconds) { frame_time_ = seconds; }
@@ -37,6 +51,13 @@ private:
     std::shared_ptr<engine::MemoryStore> store_;
     std::shared_ptr<engine::RecordingAnalytics> analytics_;
     std::shared_ptr<engine::Input> input_;
+    std::shared_ptr<engine::ScriptedDevice> device_;
+    std::shared_ptr<engine::MainThreadQueue> queue_;
+    std::shared_ptr<engine::ScriptedAdProvider> ads_;
+    std::shared_ptr<engine::RecordingMixer> mixer_;
+    std::shared_ptr<engine::Settings> settings_;
+    std::shared_ptr<engine::Screen> screen_;
+    std::shared_ptr<engine::RenderSettings> look_;
     std::unique_ptr<engine::World> world_;
     double frame_time_;
 };

@@ -22,12 +22,12 @@ struct Arity {
 
 const std::map<std::string, Arity, std::less<>>& verbs() {
     static const std::map<std::string, Arity, std::less<>> table = {
-        {"seed", {1, 1}},        {"frame-time", {1, 1}},   {"store", {3, 3}},
-        {"scene", {1, 99}},      {"frames", {1, 1}},       {"seconds", {1, 1}},
-        {"call", {1, 2}},        {"set", {2, 2}},          {"tilt", {3, 3}},
-        {"press", {1, 1}},       {"release", {1, 1}},      {"print", {1, 99}},
+        {"seed", {1, 1}},          {"frame-time", {1, 1}},   {"store", {3, 3}},
+        {"scene", {1, 99}},        {"frames", {1, 1}},       {"seconds", {1, 1}},
+        {"call", {1, 2}},          {"set", {2, 2}},          {"tilt", {3, 3}},
+        {"press", {1, 1}},         {"release", {1, 1}},      {"print", {1, 99}},
         {"print-object", {1, 99}}, {"print-store", {0, 99}}, {"print-events", {0, 0}},
-        {"print-log", {0, 0}},
+        {"print-log", {0, 0}},     {"option", {2, 2}},
     };
     return table;
 }
@@ -147,8 +147,9 @@ std::string list_names(const std::vector<std::string>& names) {
 
 } // namespace
 
-ScenarioRunner::ScenarioRunner(HeadlessPlatform& platform, std::ostream& out, std::ostream& err)
-    : platform_(platform), out_(out), err_(err) {}
+ScenarioRunner::ScenarioRunner(HeadlessPlatform& platform, std::ostream& out, std::ostream& err,
+                               engine::GameHooks game)
+    : platform_(platform), out_(out), err_(err), game_(std::move(game)) {}
 
 int ScenarioRunner::run_file(const std::filesystem::path& file) {
     std::ifstream in(file);
@@ -222,19 +223,19 @@ void ScenarioRunner::check(const Command& command) const {
     const auto count = command.words.size();
     if (count < verb->second.min || count > verb->second.max) {
         const auto& arity = verb->second;
-        throw Failure{arity.min == arity.max
-                          ? fmt::format("{} takes {} argument(s), got {}", command.verb,
-                                        arity.min, count)
-                          : fmt::format("{} takes {} to {} arguments, got {}", command.verb,
-                                        arity.min, arity.max, count)};
+        throw Failure{
+            arity.min == arity.max
+                ? fmt::format("{} takes {} argument(s), got {}", command.verb, arity.min, count)
+                : fmt::format("{} takes {} to {} arguments, got {}", command.verb, arity.min,
+                              arity.max, count)};
     }
     const auto& w = command.words;
     const auto& v = command.verb;
     if (v == "seed") {
         auto seed = parse_integer(w[0]);
         if (!seed || *seed < 0 || *seed > 0xffffffffLL) {
-            throw Failure{fmt::format("seed must be a whole number from 0 to 4294967295, not \"{}\"",
-                                      w[0])};
+            throw Failure{
+                fmt::format("seed must be a whole number from 0 to 4294967295, not \"{}\"", w[0])};
         }
     } else if (v == "frame-time" || v == "seconds") {
         auto value = parse_number(w[0]);
@@ -245,8 +246,8 @@ void ScenarioRunner::check(const Command& command) const {
     } else if (v == "frames") {
         auto frames = parse_integer(w[0]);
         if (!frames || *frames < 0) {
-            throw Failure{fmt::format("frames must be a whole number of 0 or more, not \"{}\"",
-                                      w[0])};
+            throw Failure{
+                fmt::format("frames must be a whole number of 0 or more, not \"{}\"", w[0])};
         }
     } else if (v == "store") {
         if (w[1] == "int") {
@@ -264,7 +265,8 @@ void ScenarioRunner::check(const Command& command) const {
     } else if (v == "tilt") {
         for (const auto& word : w) {
             if (!parse_number(word)) {
-                throw Failure{fmt::format("tilt takes three numbers (x y z in g), not \"{}\"", word)};
+                throw Failure{
+                    fmt::format("tilt takes three numbers (x y z in g), not \"{}\"", word)};
             }
         }
     } else if (v == "press" || v == "release") {
@@ -273,12 +275,13 @@ void ScenarioRunner::check(const Command& command) const {
         }
     } else if (v == "call" || v == "set") {
         if (!parse_target(w[0], true)) {
-            throw Failure{fmt::format("{} needs Class.member or Class@Object.member, not \"{}\"", v,
-                                      w[0])};
+            throw Failure{
+                fmt::format("{} needs Class.member or Class@Object.member, not \"{}\"", v, w[0])};
         }
     } else if (v == "print") {
         if (!parse_target(w[0], false)) {
-            throw Failure{fmt::format("print needs a class name or Class@Object, not \"{}\"", w[0])};
+            throw Failure{
+                fmt::format("print needs a class name or Class@Object, not \"{}\"", w[0])};
         }
     }
 }
@@ -302,8 +305,23 @@ void ScenarioRunner::execute(const Command& command) {
         } else {
             store.set_string(w[0], w[2]);
         }
+    } else if (v == "option") {
+        if (scene_opened_) {
+            throw Failure{"options are given before the first scene"};
+        }
+        if (!game_.set_option) {
+            throw Failure{"this game takes no options"};
+        }
+        if (auto problem = game_.set_option(w[0], w[1])) {
+            throw Failure{*problem};
+        }
     } else if (v == "scene") {
         const std::string name = join(w);
+        if (!scene_opened_ && game_.check_options) {
+            if (auto problem = game_.check_options()) {
+                throw Failure{*problem};
+            }
+        }
         if (!platform_.world().has_scene(name)) {
             throw Failure{fmt::format("there is no scene named \"{}\"; known scenes: {}", name,
                                       list_names(platform_.world().scene_names()))};
@@ -320,8 +338,8 @@ void ScenarioRunner::execute(const Command& command) {
     } else if (v == "set") {
         set_field(command);
     } else if (v == "tilt") {
-        platform_.input().set_acceleration({*parse_number(w[0]), *parse_number(w[1]),
-                                            *parse_number(w[2])});
+        platform_.input().set_acceleration(
+            {*parse_number(w[0]), *parse_number(w[1]), *parse_number(w[2])});
     } else if (v == "press") {
         platform_.input().press(*engine::key_from_name(w[0]));
     } else if (v == "release") {
@@ -341,12 +359,16 @@ void ScenarioRunner::execute(const Command& command) {
 
 std::vector<engine::Component*> ScenarioRunner::find_targets(const std::string& type,
                                                              const std::string& object) const {
-    std::vector<engine::Component*> found;
+    // Components on active objects when there are any, else the inactive ones.
+    std::vector<engine::Component*> active;
+    std::vector<engine::Component*> inactive;
     for (auto* component : platform_.world().find_components_by_type(type)) {
         if (object.empty() || component->game_object().name() == object) {
-            found.push_back(component);
+            (component->game_object().active_in_hierarchy() ? active : inactive)
+                .push_back(component);
         }
     }
+    auto found = active.empty() ? inactive : active;
     if (found.empty()) {
         throw Failure{object.empty()
                           ? fmt::format("there is no live {} component", type)
@@ -413,15 +435,16 @@ void ScenarioRunner::set_field(const Command& command) {
     for (auto* component : find_targets(target.type, target.object)) {
         const engine::FieldInfo* field = component->type().find_field(target.member);
         if (!field) {
-            throw Failure{fmt::format("{} has no inspectable field {}", target.type, target.member)};
+            throw Failure{
+                fmt::format("{} has no inspectable field {}", target.type, target.member)};
         }
         if (!field->write) {
-            throw Failure{fmt::format("{}.{} cannot be set from a scenario", target.type,
-                                      target.member)};
+            throw Failure{
+                fmt::format("{}.{} cannot be set from a scenario", target.type, target.member)};
         }
         if (!field->write(*component, value)) {
-            throw Failure{fmt::format("{}.{} cannot take the value {}", target.type, target.member,
-                                      word)};
+            throw Failure{
+                fmt::format("{}.{} cannot take the value {}", target.type, target.member, word)};
         }
     }
 }

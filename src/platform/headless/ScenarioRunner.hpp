@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/GameHooks.hpp"
 #include "platform/headless/HeadlessPlatform.hpp"
 
 #include <filesystem>
@@ -17,7 +18,8 @@ public:
     static constexpr int exit_ok = 0;
     static constexpr int exit_scenario_error = 2;
 
-    ScenarioRunner(HeadlessPlatform& platform, std::ostream& out, std::ostream& err);
+    ScenarioRunner(HeadlessPlatform& platform, std::ostream& out, std::ostream& err,
+                   engine::GameHooks game = {});
 
     int run_file(const std::filesystem::path& file);
     int run_text(std::string_view text, std::string_view file_name);
@@ -51,6 +53,7 @@ private:
     HeadlessPlatform& platform_;
     std::ostream& out_;
     std::ostream& err_;
+    engine::GameHooks game_;
     std::vector<Command> commands_;
     bool scene_opened_ = false;
 };

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "engine/core/World.hpp"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// What a front end needs from the game it runs, without knowing its rules.
+struct GameHooks {
+    // Registers every scene of the game.
+    std::function<void(engine::World&)> register_scenes;
+    // A launch option (command line --NAME VALUE, scenario "option NAME VALUE");
+    // returns an error message when the option or its value is refused.
+    std::function<std::optional<std::string>(std::string_view name, std::string_view value)>
+        set_option;
+    // Checks the options together before the first scene opens.
+    std::function<std::optional<std::string>()> check_options;
+};
+
+} // namespace engine

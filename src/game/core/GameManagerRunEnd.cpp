@@ -1,0 +1,232 @@
+// The end of a run: the game-over wait, the revive and ten-second offers,
+// pause, restart, exit, the next mission and checkpoints.
+#include "engine/animation/PanelAnimator.hpp"
+#include "engine/core/NumberFormat.hpp"
+#include "engine/services/Store.hpp"
+#include "game/core/GameManager.hpp"
+#include "game/core/OverAllGameManager.hpp"
+#include "game/core/Services.hpp"
+#include "game/core/Widgets.hpp"
+#include "game/presentation/AudioManager.hpp"
+#include "game/presentation/cameraMovement.hpp"
+#include "game/rewards/MyAds_Manager.hpp"
+
+namespace game {
+
+using engine::NumberFormat;
+
+namespace {
+
+void set_panel(const engine::Handle<engine::PanelAnimator>& animator, const char* parameter,
+               bool value) {
+    if (animator) {
+        animator->set_bool(parameter, value);
+    }
+}
+
+// Best scores are whole numbers: the integer part of a score that beats the stored one.
+void record_best(engine::Store& store, const char* key, float score) {
+    if (score > static_cast<float>(store.get_int(key))) {
+        store.set_int(key, static_cast<int>(score));
+    }
+}
+
+} // namespace
+
+engine::Routine GameManager::GameOver_Wait() {
+    co_await engine::wait_seconds(GameOverTime);
+    world().set_time_scale(0);
+    if (!reviveOnce && tempTimer <= 0) {
+        if (session().GameMode == 3) {
+            write(ReviveTxt, "Get 10 Sec");
+        }
+        show(RevivePanel, true);
+        set_panel(MyGamePlayAnimator, "RevivePannel", true);
+        start_routine(HideRevive_wait());
+    } else {
+        GameOver();
+    }
+}
+
+engine::Routine GameManager::HideRevive_wait() {
+    co_await engine::wait_real_seconds(4);
+    if (!reviveOnce && !IsWatchingVideo) {
+        hideRevive();
+    }
+}
+
+void GameManager::WatchVideoToRevive() {
+    IsWatchingVideo = true;
+    const bool extension = session().GameMode == 3;
+    send_event(*this, extension ? "Get_10_Sec_rewardedVideo" : "Revive");
+    sound::click();
+    if (auto* ads = MyAds_Manager::Instance.get()) {
+        ads->AdFromScene = extension ? "Get_10Sec" : "Revive_WatchVideo";
+        ads->ShowRewardBasedVideo();
+    }
+}
+
+void GameManager::Revive() {
+    IsWatchingVideo = false;
+    show(RevivePanel, false);
+    set_panel(MyGamePlayAnimator, "RevivePannel", false);
+    PlayerLives = 2;
+    reviveOnce = true;
+    session().MissionCompleted = false;
+    GameOver();
+}
+
+void GameManager::Reward_10_sec() {
+    PlayerLives = 50;
+    IsWatchingVideo = false;
+    show(RevivePanel, false);
+    set_panel(MyGamePlayAnimator, "RevivePannel", false);
+    decreaseSpeedOnRevive = false;
+    reviveOnce = true;
+    tempTimer += 10;
+    session().MissionCompleted = false;
+    GameOver();
+}
+
+void GameManager::hideRevive() {
+    sound::engine(false);
+    show(RevivePanel, false);
+    set_panel(MyGamePlayAnimator, "RevivePannel", false);
+    PlayerLives = 0;
+    reviveOnce = true;
+    // A lapsed or declined offer is a failed run, as a time out after the extension.
+    session().MissionCompleted = false;
+    GameOver();
+}
+
+void GameManager::GameOver() {
+    gameOverWaitPending = false;
+    sound::stop(&AudioManager::NOSSound);
+    if (decreaseSpeedOnRevive) {
+        _speed = 25;
+    }
+    LevelFailed = 0;
+    show(RevivePanel, false);
+    set_panel(MyGamePlayAnimator, "RevivePannel", false);
+
+    auto& settings = session();
+    if (PlayerLives >= 2 && !settings.MissionCompleted) {
+        // The run goes on.
+        world().set_time_scale(1);
+        decreaseSpeedOnRevive = true;
+        cameraMovement::ReduceLive = true;
+        ReduceLive = true;
+        return;
+    }
+
+    sound::engine(false);
+    world().set_time_scale(1);
+    auto& store = progress(*this);
+    if (settings.GameMode == 1 || settings.GameMode == 2) {
+        write(GameOverStatus, "Crashed !");
+        record_best(store, settings.GameMode == 1 ? "OW_HS" : "TW_HS", score);
+    } else if (settings.GameMode == 3) {
+        if (settings._MissionType == MissionType::OnlyTimer) {
+            record_best(store, "TA_HS", score);
+        }
+        if (settings.MissionCompleted) {
+            write(GameOverStatus, "Mission Completed");
+            if (settings.CurrentLevelNo == store.get_int("LevelsUnlocked")) {
+                store.set_int("LevelsUnlocked", settings.CurrentLevelNo + 1);
+            }
+            write(MissionAccomplished_Cash, "500");
+            MissionComplete_Total = 500;
+            write(MissionAccomplished_text, "OK");
+            show(Next, true);
+        } else {
+            MissionComplete_Total = 0;
+            write(GameOverStatus, "Level Failed");
+            show(Next, false);
+        }
+    }
+    settings.MissionCompleted = false;
+
+    const float player_z = Player ? Player->position().z : 0.0f;
+    write(Final_CO, NumberFormat::integer(static_cast<long long>(CloseOvertakes)));
+    write(Final_TS, NumberFormat::truncated(TouchingTopSpeed));
+    write(Final_TD, NumberFormat::F1(player_z * 0.001f));
+    write(Final_OD, NumberFormat::truncated(OppositeLane_Total));
+    write(Final_CC, NumberFormat::integer(static_cast<long long>(CashCollected / 10)));
+
+    show(GameOverScreen, true);
+    show(RunningScreenGUI, false);
+    set_panel(MyGamePlayAnimator, "GamePlayPannel", false);
+    set_panel(MyGamePlayAnimator, "GameOverPannel", true);
+    IsGameOver = true;
+    tempTimer = settings.TimerInSec;
+}
+
+void GameManager::PauseGame(bool f) {
+    sound::click();
+    show(PausePanel, f);
+    set_panel(MyGamePlayAnimator, "PausePannel", f);
+    set_panel(MyGamePlayAnimator, "GamePlayPannel", !f);
+    sound::engine(!f);
+    if (f) {
+        send_event(*this, "GamePlay_Pause");
+        show(Player, false);
+    } else {
+        show(Player, true);
+        world().set_time_scale(1);
+    }
+}
+
+void GameManager::RestartGame() {
+    if (GameOverScreen && GameOverScreen->active_in_hierarchy()) {
+        send_event(*this, "GamePlay_GameOver_Restart");
+    }
+    if (PausePanel && PausePanel->active_in_hierarchy()) {
+        send_event(*this, "GamePlay_Pause_Restart");
+    }
+    sound::click();
+    AvoidTrafficSpawning = true;
+    NumberOfCarsInTrafic = 0;
+    LevelFailed = 0;
+    world().set_time_scale(1);
+    world().reload_scene();
+}
+
+void GameManager::ExitGame() {
+    sound::engine(false);
+    sound::click();
+    world().load_scene("MainMenuScene");
+    if (GameOverScreen && GameOverScreen->active_in_hierarchy()) {
+        send_event(*this, "GamePlay_GameOver_BackToMainMenu");
+    }
+    if (PausePanel && PausePanel->active_in_hierarchy()) {
+        send_event(*this, "GamePlay_Pause_BackToMainMenu");
+    }
+}
+
+void GameManager::NextLevel() {
+    sound::click();
+    world().load_scene("Mission Selector");
+}
+
+void GameManager::CheckPointReached() {
+    auto& settings = session();
+    CheckPointIndex += 1;
+    tempTimer += static_cast<float>(settings.TimeIncrementOnCheckPoint);
+    if (CheckPointIndex < static_cast<int>(settings.CheckPointsAt.size())) {
+        CheckPointDistance =
+            static_cast<int>(settings.CheckPointsAt[static_cast<std::size_t>(CheckPointIndex)]) /
+            1000;
+    } else {
+        write(Mission_label_Text, "Finish Point");
+        CheckPointDistance = static_cast<int>(settings.TargetDistanceInKM);
+    }
+}
+
+void GameManager::OnClick_Game1() {
+    open_sponsored_game(*this, 1);
+}
+void GameManager::OnClick_Game2() {
+    open_sponsored_game(*this, 2);
+}
+
+} // namespace game

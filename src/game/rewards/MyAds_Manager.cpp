@@ -1,0 +1,190 @@
+#include "game/rewards/MyAds_Manager.hpp"
+
+#include "engine/ads/AdService.hpp"
+#include "engine/ads/RewardedVideo.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/services/Device.hpp"
+#include "engine/services/Settings.hpp"
+#include "engine/services/Store.hpp"
+#include "game/core/GameManager.hpp"
+#include "game/core/Services.hpp"
+
+namespace game {
+
+engine::Handle<MyAds_Manager> MyAds_Manager::Instance;
+
+MyAds_Manager::MyAds_Manager(const MyAds_Manager& other)
+    : engine::Component(other), enableTestMode(other.enableTestMode),
+      rewardedVideoID(other.rewardedVideoID), isAdInitialized(other.isAdInitialized),
+      AdFromScene(other.AdFromScene) {}
+
+void MyAds_Manager::on_create() {
+    if (auto* device = world().service<engine::Device>()) {
+        device->keep_screen_awake(true);
+    }
+    if (Instance) {
+        world().destroy(game_object());
+        return;
+    }
+    Instance = engine::handle_of(*this);
+    world().keep_alive(game_object());
+}
+
+void MyAds_Manager::on_start() {
+    if (const auto* settings = world().service<engine::Settings>()) {
+        if (rewardedVideoID.empty()) {
+            rewardedVideoID = settings->rewarded_unit_id;
+        }
+        enableTestMode = enableTestMode || settings->rewarded_test_mode;
+    }
+    if (enableTestMode) {
+        if (auto* ads = world().service<engine::AdService>()) {
+            rewardedVideoID = ads->rewarded_test_unit_id();
+        }
+    }
+    if (IsInternetConnection()) {
+        InitializeAds();
+    } else {
+        isAdInitialized = false;
+    }
+}
+
+bool MyAds_Manager::IsInternetConnection() {
+    auto* device = world().service<engine::Device>();
+    return device && device->network_reachable();
+}
+
+bool MyAds_Manager::CheckInitialization() {
+    if (isAdInitialized) {
+        return true;
+    }
+    isAdInitialized = false;
+    InitializeAds();
+    return false;
+}
+
+void MyAds_Manager::InitializeAds() {
+    isAdInitialized = true;
+    try {
+        IntializationOfMediation();
+        RequestRewardedVideo();
+    } catch (const std::exception&) {
+        // A failing ad service must never take the game down with it.
+    }
+}
+
+void MyAds_Manager::IntializationOfMediation() {
+    auto* ads = world().service<engine::AdService>();
+    if (!ads) {
+        return;
+    }
+    ads->initialize([](const engine::InitializationStatus& status) {
+        for (const auto& [adapter, state] : status.adapters) {
+            engine::log_info("Adapter: {}{}", adapter,
+                             state == engine::AdapterState::Ready ? " is initialized."
+                                                                  : " not ready.");
+        }
+    });
+}
+
+void MyAds_Manager::RequestRewardedVideo() {
+    auto* ads = world().service<engine::AdService>();
+    if (!ads) {
+        return;
+    }
+    rewardedAd = ads->create_rewarded_video(rewardedVideoID);
+    auto self = engine::handle_of(*this);
+    auto forward = [self](auto method) {
+        return [self, method](engine::RewardedVideo& sender, const auto&... args) {
+            if (auto* manager = self.get()) {
+                (manager->*method)(sender, args...);
+            }
+        };
+    };
+    rewardedAd->on_loaded(forward(&MyAds_Manager::HandleRewardedAdLoaded));
+    rewardedAd->on_failed_to_load(forward(&MyAds_Manager::HandleRewardedAdFailedToLoad));
+    rewardedAd->on_opening(forward(&MyAds_Manager::HandleRewardedAdOpening));
+    rewardedAd->on_failed_to_show(forward(&MyAds_Manager::HandleRewardedAdFailedToShow));
+    rewardedAd->on_user_earned_reward(forward(&MyAds_Manager::HandleUserEarnedReward));
+    rewardedAd->on_closed(forward(&MyAds_Manager::HandleRewardedAdClosed));
+    rewardedAd->load(CreateAdRequest());
+}
+
+engine::AdRequest MyAds_Manager::CreateAdRequest() {
+    auto* ads = world().service<engine::AdService>();
+    return ads ? ads->build_request() : engine::AdRequest{};
+}
+
+void MyAds_Manager::ShowRewardBasedVideo() {
+    if (!IsInternetConnection()) {
+        return;
+    }
+    if (!CheckInitialization()) {
+        return;
+    }
+    if (rewardedAd && rewardedAd->is_loaded()) {
+        rewardedAd->show();
+        return;
+    }
+    RequestRewardedVideo();
+}
+
+void MyAds_Manager::GiveReward() {
+    if (AdFromScene == "Revive_WatchVideo") {
+        if (auto* run = GameManager::GM.get()) {
+            run->Revive();
+        }
+        return;
+    }
+    if (AdFromScene == "Get_10Sec") {
+        if (auto* run = GameManager::GM.get()) {
+            run->Reward_10_sec();
+        }
+        return;
+    }
+    auto& store = progress(*this);
+    store.set_int("Cash", store.get_int("Cash") + 500);
+}
+
+void MyAds_Manager::HandleRewardedAdLoaded(engine::RewardedVideo&) {
+    engine::log_info("HandleRewardedAdLoaded event received");
+}
+
+void MyAds_Manager::HandleRewardedAdFailedToLoad(engine::RewardedVideo&,
+                                                 const engine::AdError& error) {
+    engine::log_info("HandleRewardedAdFailedToLoad event received with message: {}", error.message);
+}
+
+void MyAds_Manager::HandleRewardedAdOpening(engine::RewardedVideo&) {
+    engine::log_info("HandleRewardedAdOpening event received");
+}
+
+void MyAds_Manager::HandleRewardedAdFailedToShow(engine::RewardedVideo&,
+                                                 const engine::AdError& error) {
+    engine::log_info("HandleRewardedAdFailedToShow event received with message: {}", error.message);
+}
+
+void MyAds_Manager::HandleRewardedAdClosed(engine::RewardedVideo&) {
+    RequestRewardedVideo();
+    engine::log_info("HandleRewardedAdClosed event received");
+}
+
+void MyAds_Manager::HandleUserEarnedReward(engine::RewardedVideo&, const engine::AdReward&) {
+    GiveReward();
+    engine::log_info("HandleRewardedAdRewarded event received for ");
+}
+
+void MyAds_Manager::describe(engine::TypeBuilder<MyAds_Manager>& type) {
+    type.method("ShowRewardBasedVideo", &MyAds_Manager::ShowRewardBasedVideo)
+        .method("GiveReward", &MyAds_Manager::GiveReward)
+        .method("SetFalse", &MyAds_Manager::SetFalse)
+        .field("enableTestMode", &MyAds_Manager::enableTestMode)
+        .field("rewardedVideoID", &MyAds_Manager::rewardedVideoID)
+        .field("isAdInitialized", &MyAds_Manager::isAdInitialized)
+        .field("AdFromScene", &MyAds_Manager::AdFromScene)
+        .property("video_loaded", [](const MyAds_Manager& self) {
+            return self.rewardedAd && self.rewardedAd->is_loaded();
+        });
+}
+
+} // namespace game

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "engine/core/World.hpp"
+
+#include <memory>
+#include <string>
+
+namespace engine {
+class RewardedVideo;
+class AdRequest;
+struct AdError;
+struct AdReward;
+} // namespace engine
+
+namespace game {
+
+// The one component that talks to the rewarded-video service: keeps a video
+// requested, shows it when a screen asks and grants the reward that belongs
+// to the screen that asked (named in AdFromScene). Lives from the first scene
+// on; every notification reaches it on the main thread.
+class MyAds_Manager : public engine::Component {
+    ENGINE_COMPONENT(MyAds_Manager)
+public:
+    static engine::Handle<MyAds_Manager> Instance;
+
+    bool enableTestMode = false;
+    std::string rewardedVideoID;
+    bool isAdInitialized = false;
+    std::string AdFromScene;
+
+    MyAds_Manager() = default;
+    // A copy shares no video with its original.
+    MyAds_Manager(const MyAds_Manager& other);
+
+    void on_create() override;
+    void on_start() override;
+
+    void ShowRewardBasedVideo();
+    bool IsInternetConnection();
+    bool CheckInitialization();
+    void InitializeAds();
+    void IntializationOfMediation();
+    void RequestRewardedVideo();
+    engine::AdRequest CreateAdRequest();
+    void GiveReward();
+    void SetFalse() {}
+
+    void HandleRewardedAdLoaded(engine::RewardedVideo& sender);
+    void HandleRewardedAdFailedToLoad(engine::RewardedVideo& sender, const engine::AdError& error);
+    void HandleRewardedAdOpening(engine::RewardedVideo& sender);
+    void HandleRewardedAdFailedToShow(engine::RewardedVideo& sender, const engine::AdError& error);
+    void HandleRewardedAdClosed(engine::RewardedVideo& sender);
+    void HandleUserEarnedReward(engine::RewardedVideo& sender, const engine::AdReward& reward);
+
+    static void describe(engine::TypeBuilder<MyAds_Manager>& type);
+
+private:
+    std::shared_ptr<engine::RewardedVideo> rewardedAd;
+};
+
+} // namespace game

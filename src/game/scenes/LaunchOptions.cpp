@@ -1,0 +1,239 @@
+#include "game/scenes/LaunchOptions.hpp"
+
+#include "game/core/OverAllGameManager.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <fmt/format.h>
+
+namespace game {
+namespace {
+
+std::optional<int> whole(std::string_view text, int low, int high) {
+    int value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<float> number(std::string_view text, float low, float high) {
+    float value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||
+        value < low || value > high) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool one_of(std::string_view value, std::initializer_list<std::string_view> choices) {
+    for (auto choice : choices) {
+        if (value == choice) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string refusal(std::string_view name, std::string_view value, std::string_view accepted) {
+    return fmt::format("option {} takes {}, not \"{}\"", name, accepted, value);
+}
+
+MissionType mission_of(const std::string& name) {
+    if (name == "checkpoint") {
+        return MissionType::CheckPoint;
+    }
+    if (name == "overtake") {
+        return MissionType::Overtake;
+    }
+    if (name == "distance") {
+        return MissionType::Distance;
+    }
+    if (name == "combo") {
+        return MissionType::Combo;
+    }
+    return MissionType::OnlyTimer;
+}
+
+} // namespace
+
+LaunchOptions& LaunchOptions::pending() {
+    static LaunchOptions options;
+    return options;
+}
+
+std::vector<std::string> LaunchOptions::names() {
+    return {"mode",         "car",   "map",       "weather",     "control",
+            "mission-type", "timer", "target-km", "checkpoints", "time-increment",
+            "overtakes",    "combo", "level"};
+}
+
+std::optional<std::string> LaunchOptions::set(std::string_view name, std::string_view value) {
+    if (name == "mode") {
+        if (!one_of(value, {"one-way", "two-way", "time-attack", "free-ride", "mission"})) {
+            return refusal(name, value, "one-way, two-way, time-attack, free-ride or mission");
+        }
+        mode = value;
+    } else if (name == "car") {
+        auto v = whole(value, 0, 3);
+        if (!v) {
+            return refusal(name, value, "a car number from 0 to 3");
+        }
+        car = *v;
+    } else if (name == "map") {
+        auto v = whole(value, 1, 4);
+        if (!v) {
+            return refusal(name, value, "a map number from 1 to 4");
+        }
+        map = *v;
+    } else if (name == "weather") {
+        if (!one_of(value, {"day", "night", "rain"})) {
+            return refusal(name, value, "day, night or rain");
+        }
+        weather = value;
+    } else if (name == "control") {
+        if (!one_of(value, {"buttons", "tilt"})) {
+            return refusal(name, value, "buttons or tilt");
+        }
+        control = std::string(value);
+    } else if (name == "mission-type") {
+        if (!one_of(value, {"checkpoint", "overtake", "distance", "combo", "timer"})) {
+            return refusal(name, value, "checkpoint, overtake, distance, combo or timer");
+        }
+        mission_type = std::string(value);
+    } else if (name == "timer") {
+        auto v = number(value, 0, 3600);
+        if (!v) {
+            return refusal(name, value, "seconds from 0 to 3600");
+        }
+        timer = *v;
+    } else if (name == "target-km") {
+        auto v = number(value, 0, 1000);
+        if (!v) {
+            return refusal(name, value, "kilometres from 0 to 1000");
+        }
+        target_km = *v;
+    } else if (name == "checkpoints") {
+        std::vector<float> list;
+        std::string_view rest = value;
+        while (!rest.empty()) {
+            auto comma = rest.find(',');
+            auto item = rest.substr(0, comma);
+            auto v = number(item, 1, 1000000);
+            if (!v || (!list.empty() && *v <= list.back())) {
+                return refusal(name, value, "ascending distances in metres, comma separated");
+            }
+            list.push_back(*v);
+            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        }
+        if (list.empty()) {
+            return refusal(name, value, "ascending distances in metres, comma separated");
+        }
+        checkpoints = std::move(list);
+    } else if (name == "time-increment") {
+        auto v = whole(value, 0, 600);
+        if (!v) {
+            return refusal(name, value, "whole seconds from 0 to 600");
+        }
+        time_increment = *v;
+    } else if (name == "overtakes" || name == "combo") {
+        auto v = whole(value, 1, 10000);
+        if (!v) {
+            return refusal(name, value, "a whole number from 1 to 10000");
+        }
+        (name == "overtakes" ? overtakes : combo) = *v;
+    } else if (name == "level") {
+        auto v = whole(value, 1, 20);
+        if (!v) {
+            return refusal(name, value, "a mission number from 1 to 20");
+        }
+        level = *v;
+    } else {
+        return fmt::format("there is no option {}", name);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> LaunchOptions::check() const {
+    if (mode == "mission") {
+        if (!mission_type) {
+            return "a mission needs mission-type";
+        }
+        if (*mission_type == "checkpoint") {
+            if (checkpoints.empty() || !target_km) {
+                return "a checkpoint mission needs checkpoints and target-km";
+            }
+            if (*target_km * 1000.0f <= checkpoints.back()) {
+                return "the finish (target-km) must lie beyond the last checkpoint";
+            }
+        }
+        if (*mission_type == "distance" && !target_km) {
+            return "a distance mission needs target-km";
+        }
+        if (*mission_type == "overtake" && !overtakes) {
+            return "an overtake mission needs overtakes";
+        }
+        if (*mission_type == "combo" && !combo) {
+            return "a combo mission needs combo";
+        }
+    } else if (mission_type) {
+        return "mission-type needs mode mission";
+    }
+    return std::nullopt;
+}
+
+void LaunchOptions::apply(OverAllGameManager& session) const {
+    // As the mode screen does.
+    if (mode == "one-way" || mode == "two-way") {
+        session.GameMode = mode == "one-way" ? 1 : 2;
+        session._MissionType = MissionType::None;
+        session.TimerInSec = 1;
+    } else if (mode == "free-ride") {
+        session.GameMode = 1;
+        session._MissionType = MissionType::None;
+    } else if (mode == "time-attack") {
+        session.GameMode = 3;
+        session._MissionType = MissionType::OnlyTimer;
+        session.TimerInSec = 60;
+    } else {
+        session.GameMode = 3;
+        session._MissionType = mission_of(mission_type.value_or("timer"));
+        session.TimerInSec = timer.value_or(60);
+        session.TargetDistanceInKM = target_km.value_or(0);
+        session.CheckPointsAt = checkpoints;
+        session.TimeIncrementOnCheckPoint = time_increment.value_or(0);
+        session.OvertakesRequired = overtakes.value_or(0);
+        session.MaxCombo = combo.value_or(0);
+        session.CurrentLevelNo = level.value_or(0);
+    }
+    if (timer && mode != "mission") {
+        session.TimerInSec = *timer;
+    }
+    // As the garage does.
+    session.CarIndex = car;
+    // As the map and weather screen does.
+    static constexpr float map_bonus[] = {0.0f, 0.2f, 0.4f, 0.8f};
+    session.MapIndex = map;
+    session.ScoreMultiplier = 1.0f + map_bonus[map - 1];
+    if (weather == "day") {
+        session.WeatherIndex = map == 2 ? 1 : (map == 4 ? 3 : 0);
+        session.NightMode = false;
+    } else if (weather == "night") {
+        if (map == 4) {
+            session.WeatherIndex = 3;
+        }
+        session.NightMode = true;
+        session.ScoreMultiplier += 1.0f;
+    } else {
+        session.WeatherIndex = 2;
+        session.NightMode = false;
+        session.ScoreMultiplier += 0.5f;
+    }
+    if (control) {
+        session.ControlType_obj = *control == "tilt" ? ControlType::Tilt : ControlType::Buttons;
+    }
+}
+
+} // namespace game

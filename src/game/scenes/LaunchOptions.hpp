@@ -1,0 +1,55 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace game {
+
+class OverAllGameManager;
+
+// Session choices given on the command line or in a scenario, for a run
+// started without the menus. Each is checked when given; apply() writes them
+// into the session as the menu screens would.
+//
+//   mode           one-way | two-way | time-attack | free-ride | mission
+//   car            0..3                 map        1..4 (highway, desert, forest, snow)
+//   weather        day | night | rain   control    buttons | tilt
+//   mission-type   checkpoint | overtake | distance | combo | timer
+//   timer          seconds (0..3600)    target-km  kilometres (0..1000)
+//   checkpoints    ascending metres, comma separated (1..1000000)
+//   time-increment seconds per checkpoint (0..600)
+//   overtakes      close calls needed   combo      combo length needed
+//   level          story mission number 1..20
+class LaunchOptions {
+public:
+    // The options of this process; an empty set plays a one-way run on the highway.
+    static LaunchOptions& pending();
+
+    // An error message naming the option and what it accepts, or nothing.
+    std::optional<std::string> set(std::string_view name, std::string_view value);
+    static std::vector<std::string> names();
+    // Combinations that no menu could produce (a checkpoint mission without
+    // checkpoints); checked before the run starts.
+    std::optional<std::string> check() const;
+    void apply(OverAllGameManager& session) const;
+    void clear() { *this = LaunchOptions(); }
+
+private:
+    std::string mode = "one-way";
+    int car = 0;
+    int map = 1;
+    std::string weather = "day";
+    std::optional<std::string> control;
+    std::optional<std::string> mission_type;
+    std::optional<float> timer;
+    std::optional<float> target_km;
+    std::vector<float> checkpoints;
+    std::optional<int> time_increment;
+    std::optional<int> overtakes;
+    std::optional<int> combo;
+    std::optional<int> level;
+};
+
+} // namespace game

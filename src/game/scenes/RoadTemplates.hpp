@@ -1,0 +1,30 @@
+#pragma once
+
+#include "engine/core/World.hpp"
+
+#include <vector>
+
+namespace game {
+
+// Road geometry shared by the templates and the rules.
+namespace road {
+constexpr float segment_length = 400.0f;
+constexpr float half_width = 10.0f; // lanes at -7.5, -2.5, 2.5, 7.5
+constexpr float fence_x = 10.4f;
+constexpr int scenery_layer = 0;
+} // namespace road
+
+// The sixteen road segments, four per map in map order (highway, desert,
+// forest, snow). Each is 400 m long from its own z, joins the next without a
+// seam and carries its fences, tagged "Left_Fence" and "Right_Fence".
+std::vector<engine::Template> road_segment_templates();
+
+// A stretch of road behind the start, so the chase camera never looks into
+// the void before the first segment.
+void add_start_apron(engine::World& world, int map_index);
+
+// The weather effects indexed by the session's WeatherIndex: leaves (0), dust
+// (1), rain (2), snow (3); all inactive.
+std::vector<engine::Handle<engine::GameObject>> add_weather_effects(engine::World& world);
+
+} // namespace game

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "engine/core/World.hpp"
+
+namespace game {
+
+// Drives the run controller's control relays from the keyboard, as the
+// on-screen controls do: Left/A and Right/D steer, Up/W accelerate, Down/S
+// brake, Space boosts, H honks, C changes the camera, P pauses and resumes.
+class KeyboardControls : public engine::Component {
+    ENGINE_COMPONENT(KeyboardControls)
+public:
+    void on_update() override;
+};
+
+} // namespace game

@@ -1,0 +1,429 @@
+#include "game/vehicle/PlayerMovement.hpp"
+
+#include "engine/animation/AnimationController.hpp"
+#include "engine/audio/AudioSource.hpp"
+#include "engine/core/NumberFormat.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/physics/BoxCollider.hpp"
+#include "engine/physics/PhysicsSystem.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/Text.hpp"
+#include "game/core/GameManager.hpp"
+#include "game/core/OverAllGameManager.hpp"
+#include "game/core/Services.hpp"
+#include "game/core/Widgets.hpp"
+#include "game/presentation/AudioManager.hpp"
+#include "game/presentation/cameraMovement.hpp"
+#include "game/world/ChangeLane.hpp"
+#include "game/world/TrafficMovement.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace game {
+
+using engine::NumberFormat;
+
+namespace {
+
+GameManager& run() {
+    return *GameManager::GM;
+}
+
+glm::quat yaw(float degrees) {
+    return glm::angleAxis(glm::radians(degrees), glm::vec3(0, 1, 0));
+}
+glm::quat roll(float degrees) {
+    return glm::angleAxis(glm::radians(degrees), glm::vec3(0, 0, 1));
+}
+
+void set_fill(const engine::Handle<engine::Image>& bar, float amount) {
+    if (bar) {
+        bar->set_fill_amount(amount);
+    }
+}
+
+} // namespace
+
+void PlayerMovement::on_start() {
+    CarSetUp();
+    invoke_repeating("SpeedCalculator", 1.0, 0.2);
+}
+
+void PlayerMovement::CarSetUp() {
+    auto& state = run();
+    state.ReduceLive = false;
+    SpeedBalancer = 2.2f;
+    TiltX = 0;
+    MaxTilt = 0.5f;
+    TiltSmoothness = time().delta_time * 4;
+    state.CanGoLeft = true;
+    state.CanGoRight = true;
+    show(DamageParticle, false);
+    canGoForward = true;
+    state.RotationValue = 0;
+    MaxRotation = 20;
+    state.Right = false;
+    state.Left = false;
+    state.Acceleration = false;
+    state.Brake = false;
+    NOSForce = 0.3f;
+    AccelerationForce = 0.2f;
+    state.NOS_Available = 50;
+    set_fill(NOS_Bar, state.NOS_Available / 100);
+    show(NOS_obj, false);
+    state.Acceleration = false;
+    state.Brake = false;
+    state.NOS = false;
+    world().set_time_scale(1);
+    show(BrakeLights, false);
+    MinSpeed = 25;
+    if (session().GameMode != 3) {
+        state._speed = 25;
+    }
+}
+
+void PlayerMovement::on_update() {
+    auto& state = run();
+    auto& car = game_object();
+    if (state.IsGameOver) {
+        state.MaxSpeed = 0;
+        state._speed = 0;
+        return;
+    }
+    auto* animation = car.get_component<engine::AnimationController>();
+    if (std::fabs(car.position().x) > 9) {
+        CarSetUp();
+        if (animation) {
+            animation->play("CarReset");
+        }
+        start_routine(StopAnimation());
+        car.set_position({0.0f, 0.04f, car.position().z});
+    }
+    if (state.ReduceLive) {
+        CarSetUp();
+        sound::engine(true);
+        cameraMovement::lookToPlayer = false;
+        car.set_position({2.5f, 0.9f, car.position().z});
+        if (animation) {
+            animation->set_enabled(true);
+            animation->play("CarReset");
+        }
+        start_routine(StopAnimation());
+    }
+    if (!canGoForward) {
+        return;
+    }
+    write(DistanceText, NumberFormat::F1(car.position().z / 1000.0f));
+    Move();
+    Steer();
+    HornStep();
+    ForwardDisplacement();
+}
+
+void PlayerMovement::Move() {
+    auto& state = run();
+    const float max_speed = static_cast<float>(state.MaxSpeed);
+    if (auto* audio = AudioManager::instance.get(); audio && audio->EngineSound) {
+        audio->EngineSound->set_pitch(state._speed / max_speed * 1.1f);
+    }
+    if (state.Brake && state._speed >= static_cast<float>(MinSpeed - 1)) {
+        state.NOS = false;
+        show(NOS_obj, false);
+        show(BrakeLights, true);
+        state._speed += BrakeForce;
+        state.AvoidTrafficSpawning = true;
+    } else if (state.NOS && state.NOS_Available >= 0) {
+        show(NOS_obj, true);
+        state.NOS_Available -= 0.75f;
+        if (state.NOS_Available < 0) {
+            show(NOS_obj, false);
+        }
+        show(BrakeLights, false);
+        state._speed += NOSForce + AccelerationForce;
+        state.AvoidTrafficSpawning = false;
+    } else if (state.Acceleration) {
+        if (state._speed <= max_speed + 1) {
+            if (state._speed > 0.75f * max_speed) {
+                AccelerationForce = 0.1f;
+            } else if (state._speed > 0.5f * max_speed) {
+                AccelerationForce = 0.2f;
+            } else {
+                AccelerationForce = 0.3f;
+            }
+            state._speed += AccelerationForce;
+        } else {
+            state._speed -= 0.05f;
+        }
+        show(BrakeLights, false);
+        state.AvoidTrafficSpawning = false;
+    } else if (!state.Brake && !state.NOS) {
+        show(NOS_obj, false);
+        show(BrakeLights, false);
+        state._speed -= state._speed < max_speed ? 0.05f : 0.1f;
+        if (state._speed < static_cast<float>(MinSpeed)) {
+            state._speed = static_cast<float>(MinSpeed);
+        }
+        if (state._speed > max_speed) {
+            state._speed -= 0.05f;
+        }
+        state.AvoidTrafficSpawning = false;
+    }
+}
+
+void PlayerMovement::SpeedCalculator() {
+    write(SpeedText, NumberFormat::truncated(run()._speed));
+    set_fill(NOS_Bar, run().NOS_Available * 0.01f);
+}
+
+void PlayerMovement::ForwardDisplacement() {
+    auto& state = run();
+    auto& car = game_object();
+    const float s = time().smooth_delta_time;
+    const float t = time().delta_time;
+    const glm::vec3 p = car.position();
+    const glm::vec3 target{
+        p.x + s * (state.RotationValue * state._speed / static_cast<float>(state.MaxSpeed)), p.y,
+        p.z + s * (state._speed * 1.3f / SpeedBalancer)};
+    car.set_position(p + (target - p) * std::min(1.0f, t * 1000.0f));
+}
+
+void PlayerMovement::Steer() {
+    if (session().ControlType_obj == ControlType::Tilt) {
+        SteerByTilt();
+    } else {
+        SteerByButtons();
+    }
+}
+
+void PlayerMovement::SteerByButtons() {
+    auto& state = run();
+    const float s = time().smooth_delta_time;
+    const float force = static_cast<float>(state.RotationForce);
+    float& value = state.RotationValue;
+    game_object().set_rotation(yaw(value * s * 30));
+    if (body) {
+        body->set_local_rotation(roll(-10 * value * s));
+    }
+    if (state.Left && state.CanGoLeft) {
+        if (value > 0) {
+            value -= 0.3f * force;
+        } else if (value > -MaxRotation) {
+            value -= 0.1f * force;
+        }
+        state.CanGoRight = true;
+    } else if (state.Right && state.CanGoRight) {
+        if (value < 0) {
+            value += 0.3f * force;
+        } else if (value < MaxRotation) {
+            value += 0.1f * force;
+        }
+        state.CanGoLeft = true;
+    } else if (state.Left || state.Right) {
+        // Held towards a blocked side: nothing moves.
+    } else if (value < -0.2f * force) {
+        value += 0.25f * force;
+    } else if (value > 0.2f * force) {
+        value -= 0.25f * force;
+    } else {
+        value = 0;
+    }
+}
+
+void PlayerMovement::SteerByTilt() {
+    auto& state = run();
+    const float s = time().smooth_delta_time;
+    const float t = time().delta_time;
+    const auto* input = world().service<engine::Input>();
+    TiltX = std::clamp(input ? input->acceleration().x : 0.0f, -MaxTilt, MaxTilt);
+    if (TiltX > -0.01f && TiltX < 0.01f) {
+        TiltX = 0;
+    }
+    if (!state.CanGoLeft) {
+        if (TiltX < 0) {
+            TiltX = 0;
+            TiltSmoothness = 1;
+        } else {
+            TiltSmoothness = t * 5;
+            state.CanGoLeft = true;
+        }
+    } else if (!state.CanGoRight) {
+        if (TiltX > 0) {
+            TiltX = 0;
+            TiltSmoothness = 1;
+        } else {
+            TiltSmoothness = t * 5;
+            state.CanGoRight = true;
+        }
+    }
+    state.RotationValue = TiltX * (MaxRotation * 0.5f) * static_cast<float>(state.RotationForce);
+    auto& car = game_object();
+    car.set_rotation(glm::slerp(car.rotation(), yaw(state.RotationValue * s * 10),
+                                std::clamp(TiltSmoothness, 0.0f, 1.0f)));
+    if (body) {
+        body->set_local_rotation(roll(10 * state.RotationValue * s));
+    }
+}
+
+void PlayerMovement::HornStep() {
+    auto& state = run();
+    if (!state.Horn) {
+        if (HornLights && HornLights->active_self()) {
+            HornLights->set_active(false);
+        }
+        return;
+    }
+    if (HornLights && !HornLights->active_self()) {
+        HornLights->set_active(true);
+    }
+    if (session().GameMode == 2) {
+        return;
+    }
+    auto* physics = world().service<engine::PhysicsSystem>();
+    if (!physics) {
+        return;
+    }
+    auto found =
+        physics->raycast(game_object().position(), {0, 0, 1}, 40.0f, EnemyChangeLaneRayCast);
+    hit = found && found->object ? found->object->handle() : engine::Handle<engine::GameObject>{};
+    if (auto* object = hit.get()) {
+        if (auto* lane_change = object->get_component_in_parent<ChangeLane>()) {
+            lane_change->set_enabled(true);
+        }
+    }
+}
+
+engine::Routine PlayerMovement::StopAnimation() {
+    co_await engine::wait_seconds(4);
+    if (auto* animation = game_object().get_component<engine::AnimationController>()) {
+        animation->set_enabled(false);
+    }
+}
+
+// ---------------------------------------------------------------- contacts
+
+void PlayerMovement::on_collision_enter(engine::Collider& other) {
+    auto& traffic = other.game_object();
+    if (!traffic.compare_tag("Traffic")) {
+        return;
+    }
+    auto& state = run();
+    const bool oncoming_side = game_object().position().x < 0 && session().GameMode == 2;
+    if (state._speed > 80 || oncoming_side) {
+        Crash(traffic);
+        sound::play(&AudioManager::CollisionSound);
+        return;
+    }
+    if (auto* animation = traffic.get_component<engine::AnimationController>()) {
+        animation->set_enabled(true);
+        animation->play("TrafficCar_reset");
+    }
+    state._speed -= 10;
+}
+
+void PlayerMovement::Crash(engine::GameObject& trafficCar) {
+    auto& state = run();
+    if (auto* movement = trafficCar.get_component<TrafficMovement>()) {
+        movement->set_enabled(false);
+    }
+    if (auto* box = trafficCar.get_component<engine::BoxCollider>()) {
+        box->set_enabled(false);
+    }
+    state.PlayerLives -= 1;
+    cameraMovement::lookToPlayer = true;
+    show(DamageParticle, true);
+    state.LevelFailed = 1;
+    canGoForward = false;
+    if (auto* animation = game_object().get_component<engine::AnimationController>()) {
+        animation->set_enabled(true);
+    }
+    start_routine(DestroyTrafficCar_Wait(trafficCar.handle()));
+    sound::stop(&AudioManager::HornSound);
+    sound::engine(false);
+}
+
+engine::Routine
+PlayerMovement::DestroyTrafficCar_Wait(engine::Handle<engine::GameObject> trafficCar) {
+    co_await engine::wait_seconds(1);
+    if (auto* car = trafficCar.get()) {
+        world().destroy(*car);
+        run().NumberOfCarsInTrafic -= 1;
+    }
+}
+
+void PlayerMovement::on_trigger_enter(engine::Collider& other) {
+    auto& object = other.game_object();
+    auto& state = run();
+    if (object.compare_tag("Cash")) {
+        world().destroy(object);
+        state.CashCollected += 10;
+        sound::play(&AudioManager::PickupSound);
+    } else if (object.compare_tag("Boost")) {
+        sound::play(&AudioManager::PickupSound);
+        world().destroy(object);
+        state.NOS_Available += 20;
+        if (state.NOS_Available >= 100) {
+            state.NOS_Available = 100;
+        }
+    } else if (object.compare_tag("CheckPoint")) {
+        CheckPointContact(other);
+    } else if (object.compare_tag("FinishPoint")) {
+        session().MissionCompleted = true;
+        state.LevelFailed = 1;
+        sound::stop(&AudioManager::HornSound);
+        sound::engine(false);
+    }
+}
+
+void PlayerMovement::CheckPointContact(engine::Collider& gate) {
+    if (!CheckPointPopUp) {
+        gate.set_enabled(false);
+        run().CheckPointReached();
+        return;
+    }
+    auto& popup = *CheckPointPopUp;
+    const glm::vec3 at{popup.position().x, popup.position().y, 0.0f};
+    gate.set_enabled(false);
+    if (auto* label = popup.get_component_in_children<engine::Text>(true)) {
+        label->set_enabled(true);
+        label->set_text("+" + std::to_string(session().TimeIncrementOnCheckPoint) + "s");
+    }
+    auto& copy = world().instantiate(popup, at, glm::quat(1, 0, 0, 0), &popup);
+    run().CheckPointReached();
+    if (auto* animation = copy.get_component<engine::AnimationController>()) {
+        animation->play("PopUp");
+    }
+    start_routine(Pop_Cancel(copy.handle()));
+}
+
+engine::Routine PlayerMovement::Pop_Cancel(engine::Handle<engine::GameObject> ABC) {
+    co_await engine::wait_seconds(4);
+    if (auto* copy = ABC.get()) {
+        world().destroy(*copy);
+    }
+}
+
+void PlayerMovement::describe(engine::TypeBuilder<PlayerMovement>& type) {
+    type.method("Move", &PlayerMovement::Move)
+        .method("SpeedCalculator", &PlayerMovement::SpeedCalculator)
+        .method("Steer", &PlayerMovement::Steer)
+        .field("TiltX", &PlayerMovement::TiltX)
+        .field("MinSpeed", &PlayerMovement::MinSpeed)
+        .field("AccelerationForce", &PlayerMovement::AccelerationForce)
+        .field("BrakeForce", &PlayerMovement::BrakeForce)
+        .field("NOSForce", &PlayerMovement::NOSForce)
+        .field("MaxRotation", &PlayerMovement::MaxRotation)
+        .field("TiltSmoothness", &PlayerMovement::TiltSmoothness)
+        .field("canGoForward", &PlayerMovement::canGoForward)
+        .property("position",
+                  [](const PlayerMovement& self) { return self.game_object().position(); })
+        .property("SpeedText",
+                  [](const PlayerMovement& self) {
+                      return self.SpeedText ? self.SpeedText->text : std::string();
+                  })
+        .property("DistanceText", [](const PlayerMovement& self) {
+            return self.DistanceText ? self.DistanceText->text : std::string();
+        });
+}
+
+} // namespace game

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "engine/core/World.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/Text.hpp"
+
+#include <cstdint>
+
+namespace game {
+
+// The player's car: its speed model, forward motion, steering by buttons or
+// tilt, the horn, and what its contacts with traffic, pickups and gates do.
+// The car is placed by this component each frame, not by physics.
+class PlayerMovement : public engine::Component {
+    ENGINE_COMPONENT(PlayerMovement)
+public:
+    float TiltX = 0;
+    engine::Handle<engine::Text> DistanceText;
+    engine::Handle<engine::GameObject> body;
+    engine::Handle<engine::GameObject> DamageParticle;
+    engine::Handle<engine::GameObject> HornLights;
+    engine::Handle<engine::GameObject> CheckPointPopUp;
+    engine::Handle<engine::Image> NOS_Bar;
+    engine::Handle<engine::Text> SpeedText;
+    int MinSpeed = 25;
+    float AccelerationForce = 0.2f;
+    float BrakeForce = -0.5f;
+    float NOSForce = 0.3f;
+    engine::Handle<engine::GameObject> BrakeLights;
+    engine::Handle<engine::GameObject> NOS_obj;
+    std::uint32_t EnemyChangeLaneRayCast = 0;
+
+    void on_start() override;
+    void on_update() override;
+    void on_collision_enter(engine::Collider& other) override;
+    void on_trigger_enter(engine::Collider& other) override;
+
+    void Move();
+    void SpeedCalculator();
+    void Steer();
+    void SteerByButtons();
+    void SteerByTilt();
+    engine::Routine StopAnimation();
+    engine::Routine DestroyTrafficCar_Wait(engine::Handle<engine::GameObject> trafficCar);
+    engine::Routine Pop_Cancel(engine::Handle<engine::GameObject> ABC);
+
+    static void describe(engine::TypeBuilder<PlayerMovement>& type);
+
+private:
+    float MaxRotation = 20;
+    float SpeedBalancer = 2.2f;
+    float MaxTilt = 0.5f;
+    float TiltSmoothness = 0;
+    bool canGoForward = true;
+    // What the horn ray hit last, if it still exists.
+    engine::Handle<engine::GameObject> hit;
+
+    void CarSetUp();
+    void HornStep();
+    void ForwardDisplacement();
+    void Crash(engine::GameObject& trafficCar);
+    void CheckPointContact(engine::Collider& gate);
+};
+
+} // namespace game
