@@ -1,0 +1,226 @@
+#include "engine/services/Settings.hpp"
+
+#include "engine/core/Log.hpp"
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <variant>
+
+namespace engine {
+
+namespace {
+
+using nlohmann::json;
+
+// A settings file is a screenful of text; anything this large is a mistake.
+constexpr std::uintmax_t max_file_bytes = 1u << 20;
+constexpr float max_interval_seconds = 3600;
+
+enum class Kind { WebAddress, Text, Identifier, Seconds, Switch, NetworkMode, ProbeAddress };
+
+struct Field {
+    const char* name;
+    Kind kind;
+    std::variant<std::string Settings::*, float Settings::*, bool Settings::*,
+                 Device::Network Settings::*>
+        member;
+};
+
+const Field fields[] = {
+    {"rating_page", Kind::WebAddress, &Settings::rating_page},
+    {"privacy_policy", Kind::WebAddress, &Settings::privacy_policy},
+    {"more_games_page", Kind::WebAddress, &Settings::more_games_page},
+    {"run_sponsor_game_one", Kind::WebAddress, &Settings::run_sponsor_game_one},
+    {"run_sponsor_game_two", Kind::WebAddress, &Settings::run_sponsor_game_two},
+    {"social_page", Kind::WebAddress, &Settings::social_page},
+    {"video_channel", Kind::WebAddress, &Settings::video_channel},
+    {"sponsor_tile_game_one", Kind::WebAddress, &Settings::sponsor_tile_game_one},
+    {"sponsor_tile_game_two", Kind::WebAddress, &Settings::sponsor_tile_game_two},
+    {"sponsor_tile_interval", Kind::Seconds, &Settings::sponsor_tile_interval},
+    {"share_subject", Kind::Text, &Settings::share_subject},
+    {"share_text", Kind::Text, &Settings::share_text},
+    {"rewarded_unit_id", Kind::Identifier, &Settings::rewarded_unit_id},
+    {"rewarded_test_mode", Kind::Switch, &Settings::rewarded_test_mode},
+    {"analytics", Kind::Switch, &Settings::analytics_enabled},
+    {"network", Kind::NetworkMode, &Settings::network},
+    {"network_probe", Kind::ProbeAddress, &Settings::network_probe},
+};
+
+// The new value for a field, or why `value` cannot be it.
+using Parsed = std::variant<std::string, float, bool, Device::Network>;
+struct Rejection {
+    std::string why;
+};
+
+std::variant<Parsed, Rejection> parse_field(Kind kind, const json& value) {
+    auto wrong_type = [&](const char* wanted) {
+        return Rejection{fmt::format("expected {}, found {}", wanted, value.type_name())};
+    };
+    switch (kind) {
+    case Kind::WebAddress: {
+        if (!value.is_string()) {
+            return wrong_type("an http or https address");
+        }
+        const auto& text = value.get_ref<const std::string&>();
+        if (auto why = Device::check_web_address(text)) {
+            return Rejection{*why};
+        }
+        return Parsed(text);
+    }
+    case Kind::Text:
+        if (!value.is_string()) {
+            return wrong_type("a string");
+        }
+        return Parsed(value.get<std::string>());
+    case Kind::Identifier:
+    case Kind::ProbeAddress: {
+        if (!value.is_string()) {
+            return wrong_type("a string");
+        }
+        const auto& text = value.get_ref<const std::string&>();
+        if (kind == Kind::Identifier && text.empty()) {
+            return Rejection{"the identifier is empty"};
+        }
+        if (text.find_first_of(" \t\r\n") != std::string::npos) {
+            return Rejection{"it contains white space"};
+        }
+        return Parsed(text);
+    }
+    case Kind::Seconds: {
+        if (!value.is_number()) {
+            return wrong_type("a number of seconds");
+        }
+        double seconds = value.get<double>();
+        if (!(seconds > 0) || seconds > max_interval_seconds) {
+            return Rejection{fmt::format("{} is not between 0 and {} seconds", value.dump(),
+                                         max_interval_seconds)};
+        }
+        return Parsed(static_cast<float>(seconds));
+    }
+    case Kind::Switch:
+        if (!value.is_boolean()) {
+            return wrong_type("true or false");
+        }
+        return Parsed(value.get<bool>());
+    case Kind::NetworkMode: {
+        if (!value.is_string()) {
+            return wrong_type("\"auto\", \"online\" or \"offline\"");
+        }
+        if (auto mode = Device::parse_network(value.get_ref<const std::string&>())) {
+            return Parsed(*mode);
+        }
+        return Rejection{
+            fmt::format("{} is not \"auto\", \"online\" or \"offline\"", value.dump())};
+    }
+    }
+    return Rejection{"unknown kind"};
+}
+
+void report(std::vector<std::string>* problems, std::string message) {
+    log_warning("{}", message);
+    if (problems) {
+        problems->push_back(std::move(message));
+    }
+}
+
+} // namespace
+
+void Settings::apply(std::string_view json_text, const std::string& source,
+                     std::vector<std::string>* problems) {
+    json root = json::parse(json_text, nullptr, false);
+    if (root.is_discarded()) {
+        report(problems, fmt::format("Settings file {}: not valid JSON; using the built-in "
+                                     "defaults for every field",
+                                     source));
+        return;
+    }
+    if (!root.is_object()) {
+        report(problems, fmt::format("Settings file {}: expected a JSON object of fields, found "
+                                     "{}; using the built-in defaults for every field",
+                                     source, root.type_name()));
+        return;
+    }
+    for (const auto& [name, value] : root.items()) {
+        const Field* field = nullptr;
+        for (const auto& candidate : fields) {
+            if (name == candidate.name) {
+                field = &candidate;
+            }
+        }
+        if (!field) {
+            report(problems,
+                   fmt::format("Settings file {}: unknown field \"{}\" ignored", source, name));
+            continue;
+        }
+        auto parsed = parse_field(field->kind, value);
+        if (auto* rejected = std::get_if<Rejection>(&parsed)) {
+            report(problems, fmt::format("Settings file {}: field \"{}\": {}; keeping the "
+                                         "default",
+                                         source, name, rejected->why));
+            continue;
+        }
+        auto& good = std::get<Parsed>(parsed);
+        std::visit(
+            [&](auto member) {
+                using Member = std::remove_reference_t<decltype(this->*member)>;
+                this->*member = std::get<Member>(good);
+            },
+            field->member);
+    }
+}
+
+Settings Settings::load(const std::filesystem::path& file, std::vector<std::string>* problems) {
+    Settings settings;
+    std::error_code error;
+    auto status = std::filesystem::status(file, error);
+    if (!std::filesystem::exists(status)) {
+        return settings;
+    }
+    std::string source = file.string();
+    if (!std::filesystem::is_regular_file(status)) {
+        report(problems, fmt::format("Settings file {}: not a regular file; using the built-in "
+                                     "defaults for every field",
+                                     source));
+        return settings;
+    }
+    auto size = std::filesystem::file_size(file, error);
+    if (!error && size > max_file_bytes) {
+        report(problems, fmt::format("Settings file {}: {} bytes is too large; using the "
+                                     "built-in defaults for every field",
+                                     source, size));
+        return settings;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in && !in.eof()) {
+        report(problems, fmt::format("Settings file {}: cannot be read; using the built-in "
+                                     "defaults for every field",
+                                     source));
+        return settings;
+    }
+    settings.apply(text, source, problems);
+    return settings;
+}
+
+std::string Settings::to_json() const {
+    json root = json::object();
+    for (const auto& field : fields) {
+        std::visit(
+            [&](auto member) {
+                const auto& value = this->*member;
+                if constexpr (std::is_same_v<std::decay_t<decltype(value)>, Device::Network>) {
+                    root[field.name] = Device::network_name(value);
+                } else {
+                    root[field.name] = value;
+                }
+            },
+            field.member);
+    }
+    return root.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+} // namespace engine
