@@ -321,6 +321,7 @@ void results_screen(engine::GameObject& canvas, GameManager& run) {
 CarReadouts build_gameplay_hud(engine::World& world, GameManager& run) {
     auto& canvas = kit::canvas(world, "Gameplay Canvas");
     CarReadouts readouts;
+    readouts.canvas = canvas.handle();
     auto& screen = kit::full_panel(canvas, "RunningScreenGUI");
     run.RunningScreenGUI = screen.handle();
     driving_display(screen, run, readouts);

@@ -15,6 +15,8 @@ struct CarReadouts {
     engine::Handle<engine::Text> distance;
     engine::Handle<engine::Image> boost;
     engine::Handle<engine::GameObject> checkpoint_popup;
+    // The canvas of the gameplay screens, for the parts that add their own widgets.
+    engine::Handle<engine::GameObject> canvas;
 };
 
 // Builds the gameplay screens (driving display with its controls, pause,

@@ -8,7 +8,9 @@
 #include "game/scenes/GameplayHud.hpp"
 #include "game/scenes/PersistentObjects.hpp"
 #include "game/scenes/PlayerCars.hpp"
+#include "game/scenes/RewardsSetup.hpp"
 #include "game/scenes/RoadTemplates.hpp"
+#include "game/scenes/TrafficSetup.hpp"
 #include "game/vehicle/KeyboardControls.hpp"
 #include "game/world/Terrainmanager.hpp"
 
@@ -64,6 +66,8 @@ void build_gameplay_scene(engine::World& world) {
     add_sky_and_sun(world, run);
     add_top_camera(world, run);
     add_road_streaming(world, map_index);
+    add_traffic(world, run, *readouts.canvas);
+    add_pickups_and_results(world, run, *readouts.canvas);
 }
 
 } // namespace game
