@@ -139,6 +139,23 @@ TEST_F(VehicleTest, BrakeTorqueOverridesMotorTorque) {
     EXPECT_NEAR(body->forward_speed(), 0.0f, 0.1f);
 }
 
+TEST_F(VehicleTest, ItsOwnVolumeNeitherHoldsItUpNorMissesContacts) {
+    // Reaching below the wheel mounts: wheels that stood on it would float.
+    GameObject& volume = world.create_object("volume", car);
+    volume.add_component<BoxCollider>(glm::vec3(1.8f, 0.2f, 4.0f), glm::vec3(0.0f, -0.15f, 0.0f));
+    box("gate", glm::vec3(0.0f, 1.2f, 12.0f), true, glm::vec3(6.0f, 2.0f, 1.0f));
+    seconds(1.0f);
+    EXPECT_LT(car->position().y, 0.65f);
+    EXPECT_EQ(take_log(), std::vector<std::string>{}) << "the volume clears the road";
+
+    drive(600.0f);
+    for (int i = 0; i < 5 * frames_per_second && log.empty(); ++i) {
+        step();
+    }
+    EXPECT_EQ(take_log(),
+              (std::vector<std::string>{"car trigger_enter gate", "gate trigger_enter volume"}));
+}
+
 TEST(VehicleSteeringTest, TurnsTheCarTowardsTheSteeredSide) {
     for (float angle : {20.0f, -20.0f}) {
         SCOPED_TRACE(angle);
