@@ -253,8 +253,9 @@ void World::advance_clock(double real_frame_time) {
     const double real = std::max(0.0, real_frame_time);
     time_.unscaled_delta_time = static_cast<float>(real);
     time_.realtime_since_startup += real;
-    time_.delta_time = static_cast<float>(std::min(real, Time::max_frame_time) * time_.time_scale);
-    time_.time += time_.delta_time;
+    scaled_frame_time_ = std::min(real, Time::max_frame_time) * time_.time_scale;
+    time_.delta_time = static_cast<float>(scaled_frame_time_);
+    time_.time += scaled_frame_time_;
     time_.smooth_delta_time =
         time_.frame_count == 0
             ? time_.delta_time
@@ -284,7 +285,9 @@ void World::step(double real_frame_time) {
     }
     start_pending();
 
-    fixed_time_owed_ += time_.delta_time;
+    // Owed in double precision: a float frame time of 0.02 s is a hair short
+    // of the step and would skip a step now and then.
+    fixed_time_owed_ += scaled_frame_time_;
     int steps = 0;
     const float frame_delta = time_.delta_time;
     while (fixed_time_owed_ + time_epsilon >= Time::fixed_step &&

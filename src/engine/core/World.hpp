@@ -151,6 +151,7 @@ private:
     int batch_depth_ = 0;
     std::vector<Handle<GameObject>> batch_objects_;
     double fixed_time_owed_ = 0;
+    double scaled_frame_time_ = 0;
     Time time_;
     Random random_;
 };

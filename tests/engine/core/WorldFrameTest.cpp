@@ -157,3 +157,13 @@ TEST(WorldFrame, ComponentAddedDuringAFrameStartsBeforeItsFirstTick) {
     ASSERT_NE(start, journal.end());
     EXPECT_LT(start, update);
 }
+
+TEST(WorldFrame, FramesOfExactlyOneStepRunOneStepEach) {
+    std::vector<std::string> journal;
+    World world;
+    world.create_object("x").add_component<Recorder>(&journal, "x");
+    for (int i = 0; i < 1000; ++i) {
+        world.step(0.02);
+    }
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "x:fixed"), 1000);
+}
