@@ -1,0 +1,172 @@
+#include "engine/audio/AudioSource.hpp"
+#include "game/presentation/AudioManager.hpp"
+#include "game/presentation/cameraMovement.hpp"
+#include "game/world/Terrainmanager.hpp"
+#include "support/RunFixture.hpp"
+
+using testing_support::RunFixture;
+
+class ChaseCamera : public RunFixture {
+protected:
+    engine::GameObject& camera() { return *platform->world().find_with_tag("MainCamera"); }
+    float distance() { return camera().get_component<game::cameraMovement>()->Cam_Player_Distance; }
+};
+
+TEST_F(ChaseCamera, PullsBackWhileBoostingAndComesBack) {
+    start();
+    empty_road();
+    frames(1);
+    EXPECT_FLOAT_EQ(distance(), 17.0f);
+    run().NOS = true;
+    run().NOS_Available = 0.75f; // the car burns it to exactly 0 before the camera looks
+    frames(1);
+    ASSERT_FLOAT_EQ(run().NOS_Available, 0.0f);
+    EXPECT_NEAR(distance(), 17.02f, 1e-4f);
+    run().NOS_Available = 100;
+    for (int i = 0; i < 100; ++i) {
+        run().NOS = true;
+        frames(1);
+    }
+    EXPECT_GT(distance(), 18.0f);
+    EXPECT_LT(distance(), 18.021f);
+    run().ToggleNOS(false);
+    frames(100);
+    EXPECT_LE(distance(), 17.0f + 1e-4f);
+    EXPECT_GT(distance(), 16.979f);
+}
+
+TEST_F(ChaseCamera, FollowsOnTheCentreLineAndDriftsPastAWreck) {
+    start();
+    empty_road();
+    frames(1);
+    car().set_position({7.5f, 0, 300});
+    frames(1);
+    auto p = camera().position();
+    EXPECT_FLOAT_EQ(p.x, 0.0f) << "lane changes do not move the camera sideways";
+    EXPECT_NEAR(p.z, car().position().z - distance(), 1e-3f);
+    EXPECT_FLOAT_EQ(p.y, 6.5f);
+
+    game::cameraMovement::lookToPlayer = true;
+    const float car_z = car().position().z;
+    const float before = camera().position().z;
+    frames(1);
+    const float expected = before + (car_z + 30 - before) * (1.0f / 60.0f);
+    EXPECT_NEAR(camera().position().z, expected, 0.05f);
+
+    game::cameraMovement::ReduceLive = true;
+    frames(1);
+    EXPECT_FALSE(game::cameraMovement::lookToPlayer);
+    EXPECT_FALSE(game::cameraMovement::ReduceLive);
+}
+
+class RoadStreaming : public RunFixture {
+protected:
+    std::vector<std::string> segments() {
+        std::vector<std::string> names;
+        for (auto* road : platform->world().find_all_with_tag("Road")) {
+            names.push_back(road->name());
+        }
+        return names;
+    }
+};
+
+TEST_F(RoadStreaming, LaysTheMapsSegmentsInTheWindowAndRemovesTheOldest) {
+    start({{"map", "3"}});
+    empty_road();
+    frames(1);
+    EXPECT_EQ(segments(), (std::vector<std::string>{"Road 3.0", "Road 3.0"}));
+    EXPECT_EQ(run().EndPoint, 800);
+
+    // Nothing is checked in the first 3 s, and nothing outside the window.
+    auto hold_at = [this](float z, int count) {
+        for (int i = 0; i < count; ++i) {
+            car().set_position({0, 0, z});
+            frames(1);
+        }
+    };
+    hold_at(419, 4 * 60);
+    EXPECT_EQ(run().EndPoint, 800) << "z 419 is short of the window 420..460";
+    hold_at(420, 6);
+    EXPECT_EQ(run().EndPoint, 1200) << "z 420 is inside the window 420..460";
+    EXPECT_EQ(segments().size(), 3u);
+    EXPECT_EQ(segments()[2].rfind("Road 3.", 0), 0u);
+    frames(61);
+    EXPECT_EQ(segments().size(), 2u) << "the oldest goes 1 s later";
+
+    for (int laid = 0; laid < 12; ++laid) {
+        car().set_position({0, 0, static_cast<float>(run().EndPoint - 360)});
+        frames(7);
+    }
+    for (const auto& name : segments()) {
+        EXPECT_EQ(name.rfind("Road 3.", 0), 0u) << name;
+    }
+}
+
+TEST_F(RoadStreaming, NoSegmentAfterTheRunIsOver) {
+    start();
+    empty_road();
+    frames(4 * 60);
+    run().IsGameOver = true;
+    car().set_position({0, 0, static_cast<float>(run().EndPoint - 360)});
+    frames(30);
+    EXPECT_EQ(run().EndPoint, 800);
+}
+
+TEST_F(RoadStreaming, RainAlwaysShowsItsEffect) {
+    for (std::uint32_t seed = 1; seed <= 5; ++seed) {
+        start({{"weather", "rain"}});
+        platform->set_seed(seed);
+        frames(1);
+        auto* terrain = platform->world().find_component<game::Terrainmanager>();
+        EXPECT_TRUE(terrain->ParticlesSystems[2]->active_self()) << "seed " << seed;
+        EXPECT_FALSE(terrain->ParticlesSystems[0]->active_self());
+    }
+}
+
+class Audio : public RunFixture {};
+
+TEST_F(Audio, MusicDucksWhileTheEngineRunsAndComesBackFivefold) {
+    start();
+    frames(1);
+    auto& audio = *game::AudioManager::instance;
+    EXPECT_FLOAT_EQ(audio.musicAudioSource->volume(), 0.5f) << "absent volumes read 0.5";
+    audio.Engine(true);
+    EXPECT_FLOAT_EQ(audio.musicAudioSource->volume(), 0.1f);
+    EXPECT_TRUE(audio.EngineSound->is_playing());
+    audio.Engine(false);
+    EXPECT_FLOAT_EQ(audio.musicAudioSource->volume(), 0.5f);
+    audio.Engine(false);
+    EXPECT_FLOAT_EQ(audio.musicAudioSource->volume(), 2.5f) << "asked for; the mixer plays it at 1";
+    audio.AdjustVolumes();
+    EXPECT_FLOAT_EQ(audio.musicAudioSource->volume(), 0.5f);
+}
+
+TEST_F(Audio, StoredVolumesAndAPausedSilentMusic) {
+    start();
+    platform->store().set_float("music", 0.0f);
+    platform->store().set_float("sound", 0.8f);
+    frames(1);
+    auto& audio = *game::AudioManager::instance;
+    audio.AdjustVolumes();
+    EXPECT_FLOAT_EQ(audio.HornSound->volume(), 0.8f);
+    audio.PlayMusic();
+    EXPECT_TRUE(audio.musicAudioSource->is_paused());
+    EXPECT_FLOAT_EQ(audio.musicAudioSource->volume(), 0.0f);
+    platform->store().set_float("music", 0.7f);
+    audio.PlayMusic();
+    EXPECT_TRUE(audio.musicAudioSource->is_playing());
+    EXPECT_FLOAT_EQ(audio.musicAudioSource->volume(), 0.7f);
+}
+
+TEST_F(Audio, EnginePitchRisesToTheCarsMaximum) {
+    start({{"car", "2"}});
+    frames(1);
+    auto& audio = *game::AudioManager::instance;
+    EXPECT_FLOAT_EQ(audio.MaximumPitch, 1.5f);
+    audio.EngineSound->set_pitch(1.4995f);
+    audio.Accelerate();
+    audio.Accelerate();
+    EXPECT_NEAR(audio.EngineSound->pitch(), 1.5005f, 1e-4f) << "it may end just above";
+    audio.StopAccelerate();
+    EXPECT_NEAR(audio.EngineSound->pitch(), 1.4975f, 1e-4f);
+}
