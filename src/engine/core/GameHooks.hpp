@@ -19,6 +19,9 @@ struct GameHooks {
         set_option;
     // Checks the options together before the first scene opens.
     std::function<std::optional<std::string>()> check_options;
+    // The window lost focus (the player switched away): a run in progress
+    // should pause. The front end flushes the store itself.
+    std::function<void(engine::World&)> on_focus_lost;
 };
 
 } // namespace engine

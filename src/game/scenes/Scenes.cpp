@@ -1,12 +1,15 @@
 #include "game/scenes/Scenes.hpp"
 
 #include "engine/core/World.hpp"
+#include "game/core/GameManager.hpp"
 #include "game/scenes/GameplayScene.hpp"
 #include "game/scenes/LaunchOptions.hpp"
 
 namespace game {
 
-void register_scenes(engine::World& world) { world.register_scene("Level_1", build_gameplay_scene); }
+void register_scenes(engine::World& world) {
+    world.register_scene("Level_1", build_gameplay_scene);
+}
 
 engine::GameHooks hooks() {
     engine::GameHooks hooks;
@@ -15,6 +18,15 @@ engine::GameHooks hooks() {
         return LaunchOptions::pending().set(name, value);
     };
     hooks.check_options = [] { return LaunchOptions::pending().check(); };
+    hooks.on_focus_lost = [](engine::World&) {
+        // Only a run being driven pauses; the results, revive offer and an open
+        // pause panel stay as they are.
+        auto* run = GameManager::GM.get();
+        if (run && !run->IsGameOver && run->PausePanel && !run->PausePanel->active_self() &&
+            !(run->RevivePanel && run->RevivePanel->active_self())) {
+            run->PauseGame(true);
+        }
+    };
     return hooks;
 }
 

@@ -1,0 +1,134 @@
+#include "platform/desktop/DesktopOptions.hpp"
+
+#include <charconv>
+#include <string_view>
+
+namespace platform {
+namespace {
+
+template <class T> std::optional<T> number(std::string_view text) {
+    T value{};
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<std::string> parse_size(std::string_view text, int& width, int& height) {
+    const auto x = text.find('x');
+    const auto w = x == std::string_view::npos ? std::nullopt : number<int>(text.substr(0, x));
+    const auto h = x == std::string_view::npos ? std::nullopt : number<int>(text.substr(x + 1));
+    if (!w || !h || *w < 320 || *h < 240 || *w > 16384 || *h > 16384) {
+        return "--screensize needs WIDTHxHEIGHT in pixels, at least 320x240, not \"" +
+               std::string(text) + "\"";
+    }
+    if (*w < *h) {
+        return "--screensize must be landscape (wider than high), not \"" + std::string(text) +
+               "\"";
+    }
+    width = *w;
+    height = *h;
+    return std::nullopt;
+}
+
+} // namespace
+
+const char* DesktopOptions::usage() {
+    return "usage: lanerush [--fullscreen | --windowed] [--screensize=WxH] [--data-dir DIR]\n"
+           "                [--screenshot FILE] [--frames N] [--seed S] [--msaa 0|2|4|8]\n"
+           "                [--no-sound] [--OPTION VALUE ...]\n"
+           "Game options: --mode one-way|two-way|time-attack|free-ride|mission, --car 0..3,\n"
+           "  --map 1..4, --weather day|night|rain, --control buttons|tilt, ...\n"
+           "Keys: arrows or WASD steer and drive, Space boost, H horn, C camera, P pause,\n"
+           "  F11 full screen.\n";
+}
+
+std::optional<std::string> DesktopOptions::parse(int argc, const char* const* argv,
+                                                 const engine::GameHooks& game) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view option = argv[i];
+        if (option == "--help" || option == "-h") {
+            help = true;
+            return std::nullopt;
+        }
+        if (option == "--fullscreen") {
+            fullscreen = true;
+            continue;
+        }
+        if (option == "--windowed") {
+            fullscreen = false;
+            continue;
+        }
+        if (option == "--no-sound") {
+            sound = false;
+            continue;
+        }
+        if (option.starts_with("--screensize=")) {
+            if (auto problem = parse_size(option.substr(13), width, height)) {
+                return problem;
+            }
+            continue;
+        }
+        if (!option.starts_with("--") || option.size() <= 2) {
+            return "unknown argument \"" + std::string(option) + "\"";
+        }
+        if (i + 1 >= argc) {
+            return "option " + std::string(option) + " needs a value";
+        }
+        std::string_view value = argv[++i];
+        if (option == "--screensize") {
+            if (auto problem = parse_size(value, width, height)) {
+                return problem;
+            }
+        } else if (option == "--data-dir") {
+            if (value.empty()) {
+                return std::string("--data-dir needs a folder");
+            }
+            data_dir = value;
+        } else if (option == "--screenshot") {
+            if (value.empty()) {
+                return std::string("--screenshot needs a file name");
+            }
+            screenshot = value;
+        } else if (option == "--frames") {
+            auto n = number<long long>(value);
+            if (!n || *n < 1) {
+                return "--frames needs a whole number of 1 or more, not \"" + std::string(value) +
+                       "\"";
+            }
+            frames = *n;
+        } else if (option == "--seed") {
+            auto n = number<std::uint32_t>(value);
+            if (!n) {
+                return "--seed needs a whole number from 0 to 4294967295, not \"" +
+                       std::string(value) + "\"";
+            }
+            seed = *n;
+            seeded = true;
+        } else if (option == "--scene") {
+            scene = value;
+        } else if (option == "--msaa") {
+            auto n = number<int>(value);
+            if (!n || (*n != 0 && *n != 2 && *n != 4 && *n != 8)) {
+                return "--msaa needs 0, 2, 4 or 8, not \"" + std::string(value) + "\"";
+            }
+            msaa = *n;
+        } else if (game.set_option) {
+            if (auto problem = game.set_option(option.substr(2), value)) {
+                return problem;
+            }
+        } else {
+            return "unknown option " + std::string(option);
+        }
+    }
+    if (!screenshot.empty() && frames < 0) {
+        frames = 90;
+    }
+    if (game.check_options) {
+        return game.check_options();
+    }
+    return std::nullopt;
+}
+
+} // namespace platform

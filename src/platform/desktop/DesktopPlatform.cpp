@@ -1,0 +1,342 @@
+#include "platform/desktop/DesktopPlatform.hpp"
+
+#include "engine/ads/LocalAdProvider.hpp"
+#include "engine/ads/MainThreadQueue.hpp"
+#include "engine/audio/AudioSystem.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/World.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/physics/PhysicsSystem.hpp"
+#include "engine/render/RenderSettings.hpp"
+#include "engine/render/Screen.hpp"
+#include "engine/services/DataFolder.hpp"
+#include "engine/services/DesktopDevice.hpp"
+#include "engine/services/FileAnalytics.hpp"
+#include "engine/services/FileStore.hpp"
+#include "engine/services/Settings.hpp"
+#include "engine/ui/GuiOverlay.hpp"
+#include "platform/desktop/InputRouter.hpp"
+#include "platform/desktop/ParticleRenderer.hpp"
+#include "platform/desktop/SceneRenderer.hpp"
+#include "platform/desktop/SdlMixer.hpp"
+#include "platform/desktop/UiRenderer.hpp"
+
+#include <epoxy/gl.h>
+#include <stb_image_write.h>
+#include <stdexcept>
+
+namespace platform {
+namespace {
+
+std::filesystem::path font_file() {
+    const char* name = "DejaVuSans-Bold.ttf";
+    if (char* base = SDL_GetBasePath()) {
+        std::filesystem::path shipped = std::filesystem::path(base) / "data" / "fonts" / name;
+        SDL_free(base);
+        if (std::filesystem::exists(shipped)) {
+            return shipped;
+        }
+    }
+    return std::filesystem::path("/usr/share/fonts/truetype/dejavu") / name;
+}
+
+} // namespace
+
+DesktopPlatform::DesktopPlatform(const DesktopOptions& options, const engine::GameHooks& game)
+    : game_(game), options_(options), started_(std::chrono::steady_clock::now()) {
+    fixed_clock_ = options.frames > 0;
+    SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR) != 0) {
+        throw std::runtime_error(std::string("cannot start SDL video: ") + SDL_GetError());
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                         (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    for (int samples : {options.msaa, 0}) {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+        window_ = SDL_CreateWindow("Lane Rush", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   options.width, options.height, flags);
+        if (window_) {
+            context_ = SDL_GL_CreateContext(window_);
+            if (context_) {
+                break;
+            }
+            SDL_DestroyWindow(window_);
+            window_ = nullptr;
+        }
+        if (samples == 0) {
+            break;
+        }
+    }
+    if (!window_ || !context_) {
+        const std::string reason = SDL_GetError();
+        SDL_Quit();
+        throw std::runtime_error("cannot open an OpenGL 3.3 window: " + reason);
+    }
+    fullscreen_ = options.fullscreen;
+    SDL_SetWindowMinimumSize(window_, 480, 270);
+    SDL_GL_SetSwapInterval(fixed_clock_ ? 0 : 1);
+    if (options.msaa > 0) {
+        glEnable(GL_MULTISAMPLE);
+    }
+
+    install_services(options);
+
+    scene_renderer_ = std::make_unique<SceneRenderer>();
+    scene_renderer_->init();
+    particles_ = std::make_unique<ParticleRenderer>();
+    particles_->init();
+    ui_ = std::make_unique<UiRenderer>();
+    ui_->init(font_file());
+    router_ = std::make_unique<InputRouter>(*input_);
+    router_->open_devices();
+
+    game_.register_scenes(*world_);
+    screen_->set_size(glm::vec2(drawable_size()));
+    if (!world_->open_scene(options.scene)) {
+        throw std::runtime_error("there is no scene named \"" + options.scene + "\"");
+    }
+    last_frame_ = std::chrono::steady_clock::now();
+}
+
+void DesktopPlatform::install_services(const DesktopOptions& options) {
+    auto folders = engine::DataFolder::from_environment();
+    if (!options.data_dir.empty()) {
+        folders.set_data_dir(options.data_dir);
+        folders.set_config_dir(options.data_dir);
+    }
+    engine::Log::instance().set_file(folders.data_file("lanerush.log"));
+    auto settings = std::make_shared<engine::Settings>(
+        engine::Settings::load(folders.config_file("settings.json")));
+
+    world_ = std::make_unique<engine::World>();
+    auto& world = *world_;
+    if (options.seeded) {
+        world.random().seed(options.seed);
+    } else {
+        world.random().seed(static_cast<std::uint32_t>(
+            std::chrono::steady_clock::now().time_since_epoch().count()));
+    }
+    input_ = std::make_shared<engine::Input>();
+    screen_ = std::make_shared<engine::Screen>();
+    store_ = std::make_shared<engine::FileStore>(folders.data_file("progress.json"));
+    auto analytics = std::make_shared<engine::FileAnalytics>(folders.data_file("analytics.jsonl"),
+                                                             settings->analytics_enabled);
+    device_ = std::make_shared<engine::DesktopDevice>();
+    device_->set_network_override(settings->network);
+    if (!settings->network_probe.empty()) {
+        device_->set_probe_address(settings->network_probe);
+    }
+    device_->set_clipboard(
+        [](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; });
+    device_->set_quit_handler([this] { quit_ = true; });
+    queue_ = std::make_shared<engine::MainThreadQueue>();
+    ads_ = std::make_shared<engine::LocalAdProvider>(queue_);
+    mixer_ = std::make_shared<SdlMixer>(options.sound);
+
+    world.set_service<engine::Store>(store_);
+    world.set_service<engine::Analytics>(analytics);
+    world.set_service<engine::Input>(input_);
+    world.set_service<engine::Device>(device_);
+    world.set_service<engine::AdService>(ads_);
+    world.set_service<engine::Settings>(settings);
+    world.set_service<engine::Screen>(screen_);
+    world.set_service<engine::RenderSettings>(std::make_shared<engine::RenderSettings>());
+    world.add_system(queue_);
+    world.add_system(input_);
+    engine::PhysicsSystem::install(world);
+    engine::AudioSystem::install(world, mixer_);
+    engine::GuiOverlay::install(world);
+}
+
+DesktopPlatform::~DesktopPlatform() {
+    flush_store();
+    if (world_ && context_) {
+        world_.reset();
+    }
+    if (scene_renderer_) {
+        scene_renderer_->release();
+    }
+    if (particles_) {
+        particles_->release();
+    }
+    if (ui_) {
+        ui_->release();
+    }
+    router_.reset();
+    ads_.reset();
+    mixer_.reset();
+    if (context_) {
+        SDL_GL_DeleteContext(context_);
+    }
+    if (window_) {
+        SDL_DestroyWindow(window_);
+    }
+    SDL_Quit();
+}
+
+glm::ivec2 DesktopPlatform::drawable_size() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return {std::max(w, 1), std::max(h, 1)};
+}
+
+void DesktopPlatform::set_fullscreen(bool fullscreen) {
+    if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
+        fullscreen_ = fullscreen;
+    }
+}
+
+void DesktopPlatform::flush_store() {
+    if (store_) {
+        store_->flush();
+    }
+}
+
+void DesktopPlatform::focus_lost() {
+    router_->release_all(*world_);
+    if (game_.on_focus_lost) {
+        game_.on_focus_lost(*world_);
+    }
+    flush_store();
+}
+
+bool DesktopPlatform::tap_card(glm::vec2 at) {
+    const auto card = ads_->card();
+    if (!card.showing) {
+        return false;
+    }
+    if (card.skip_allowed && UiRenderer::skip_button_rect(drawable_size()).contains(at)) {
+        ads_->skip();
+    }
+    return true; // the card covers the game
+}
+
+void DesktopPlatform::handle_events() {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    const glm::vec2 window_size(static_cast<float>(ww), static_cast<float>(wh));
+    const glm::vec2 drawable(drawable_size());
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+        case SDL_QUIT:
+            quit_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !fixed_clock_) {
+                focus_lost();
+            }
+            break;
+        case SDL_KEYDOWN:
+            if (event.key.keysym.scancode == SDL_SCANCODE_F11 && event.key.repeat == 0) {
+                set_fullscreen(!fullscreen_);
+            }
+            break;
+        default:
+            break;
+        }
+        router_->handle(event, *world_, window_size, drawable,
+                        [this](glm::vec2 at) { return tap_card(at); });
+    }
+    const bool mouse_inside = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MOUSE_FOCUS) != 0;
+    router_->update_tilt(window_size, mouse_inside);
+    screen_->set_size(drawable);
+}
+
+void DesktopPlatform::draw() {
+    const glm::ivec2 size = drawable_size();
+    glViewport(0, 0, size.x, size.y);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const FrameView view = scene_renderer_->draw(*world_, size);
+    if (view.valid) {
+        particles_->draw(*world_, view, last_real_dt_);
+    }
+    UiRenderer::Extras extras;
+    extras.card = ads_->card();
+    const double now = world_->time().realtime_since_startup;
+    if (std::string fresh = device_->take_notice(); !fresh.empty()) {
+        notice_ = std::move(fresh);
+        notice_until_ = now + 2.5;
+    }
+    if (now < notice_until_) {
+        extras.notice = notice_;
+    }
+    ui_->draw(*world_, size, extras);
+}
+
+void DesktopPlatform::frame() {
+    handle_events();
+    const auto now = std::chrono::steady_clock::now();
+    double dt = std::chrono::duration<double>(now - last_frame_).count();
+    last_frame_ = now;
+    if (fixed_clock_) {
+        dt = 1.0 / 60.0;
+    }
+    last_real_dt_ = static_cast<float>(dt);
+    world_->step(dt);
+    draw();
+    SDL_GL_SwapWindow(window_);
+    if (first_frame_seconds_ < 0) {
+        first_frame_seconds_ =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    }
+    if (device_->quit_requested()) {
+        quit_ = true;
+    }
+}
+
+std::vector<std::uint8_t> DesktopPlatform::read_pixels() const {
+    const glm::ivec2 size = drawable_size();
+    std::vector<std::uint8_t> bottom_up(static_cast<std::size_t>(size.x * size.y * 3));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, size.x, size.y, GL_RGB, GL_UNSIGNED_BYTE, bottom_up.data());
+    std::vector<std::uint8_t> top_down(bottom_up.size());
+    const auto row = static_cast<std::size_t>(size.x * 3);
+    for (int y = 0; y < size.y; ++y) {
+        std::copy_n(
+            bottom_up.begin() +
+                static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(size.y - 1 - y)),
+            row, top_down.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)));
+    }
+    return top_down;
+}
+
+bool DesktopPlatform::save_png(const std::filesystem::path& file) const {
+    const glm::ivec2 size = drawable_size();
+    const auto pixels = read_pixels();
+    return stbi_write_png(file.string().c_str(), size.x, size.y, 3, pixels.data(), size.x * 3) != 0;
+}
+
+int DesktopPlatform::run() {
+    long long frame_count = 0;
+    while (!quit_) {
+        frame();
+        ++frame_count;
+        if (options_.frames > 0 && frame_count >= options_.frames) {
+            break;
+        }
+    }
+    if (!options_.screenshot.empty()) {
+        // The back buffer still holds the last frame until it is drawn again.
+        draw();
+        if (!save_png(options_.screenshot)) {
+            engine::log_error("cannot write the screenshot {}", options_.screenshot);
+            return 1;
+        }
+    }
+    flush_store();
+    return 0;
+}
+
+} // namespace platform

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "engine/core/GameHooks.hpp"
+#include "platform/desktop/DesktopOptions.hpp"
+
+#include <SDL.h>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <glm/vec2.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+class World;
+class Input;
+class Screen;
+class Store;
+class LocalAdProvider;
+class DesktopDevice;
+class MainThreadQueue;
+} // namespace engine
+
+namespace platform {
+
+class SceneRenderer;
+class ParticleRenderer;
+class UiRenderer;
+class InputRouter;
+class SdlMixer;
+
+// The game in a window: an SDL2 window with an OpenGL 3.3 core context, the
+// engine with the desktop's services (progress file, local analytics, the
+// device, the local ad provider, synthesised sound), input from keyboard,
+// mouse, touch, gamepads and tilt, and the renderer. Losing focus pauses the
+// run through the game's hook and flushes the store; so does quitting.
+class DesktopPlatform {
+public:
+    // Throws std::runtime_error when no window or GL context can be had.
+    DesktopPlatform(const DesktopOptions& options, const engine::GameHooks& game);
+    ~DesktopPlatform();
+    DesktopPlatform(const DesktopPlatform&) = delete;
+    DesktopPlatform& operator=(const DesktopPlatform&) = delete;
+
+    engine::World& world() { return *world_; }
+    engine::Input& input() { return *input_; }
+
+    // Runs until the player quits or the frame count is reached; exit status.
+    int run();
+    // One frame: events, a world step, drawing, presenting.
+    void frame();
+    // Draws the world as it stands, without stepping it.
+    void draw();
+    // The drawn frame as RGB rows from the top.
+    std::vector<std::uint8_t> read_pixels() const;
+    bool save_png(const std::filesystem::path& file) const;
+    glm::ivec2 drawable_size() const;
+    bool quitting() const { return quit_; }
+    double seconds_to_first_frame() const { return first_frame_seconds_; }
+    void set_fullscreen(bool fullscreen);
+
+private:
+    void install_services(const DesktopOptions& options);
+    void handle_events();
+    void focus_lost();
+    void flush_store();
+    bool tap_card(glm::vec2 at);
+
+    engine::GameHooks game_;
+    DesktopOptions options_;
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    std::unique_ptr<engine::World> world_;
+    std::shared_ptr<engine::Input> input_;
+    std::shared_ptr<engine::Screen> screen_;
+    std::shared_ptr<engine::Store> store_;
+    std::shared_ptr<engine::DesktopDevice> device_;
+    std::shared_ptr<engine::MainThreadQueue> queue_;
+    std::shared_ptr<engine::LocalAdProvider> ads_;
+    std::shared_ptr<SdlMixer> mixer_;
+    std::unique_ptr<SceneRenderer> scene_renderer_;
+    std::unique_ptr<ParticleRenderer> particles_;
+    std::unique_ptr<UiRenderer> ui_;
+    std::unique_ptr<InputRouter> router_;
+    std::chrono::steady_clock::time_point started_;
+    std::chrono::steady_clock::time_point last_frame_;
+    std::string notice_;
+    double notice_until_ = 0;
+    double first_frame_seconds_ = -1;
+    float last_real_dt_ = 0;
+    bool fullscreen_ = false;
+    bool quit_ = false;
+    bool fixed_clock_ = false;
+};
+
+} // namespace platform

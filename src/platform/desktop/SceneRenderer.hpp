@@ -1,0 +1,81 @@
+#pragma once
+
+#include "platform/desktop/GlProgram.hpp"
+#include "platform/desktop/ShapeMeshes.hpp"
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+#include <vector>
+
+namespace engine {
+class World;
+class Camera;
+} // namespace engine
+
+namespace platform {
+
+// What one frame is seen through and the air it is seen in, shared by the
+// passes that draw into the 3D view.
+struct FrameView {
+    glm::mat4 view{1.0f};
+    glm::mat4 projection{1.0f};
+    glm::mat4 view_projection{1.0f};
+    glm::vec3 eye{0.0f};
+    glm::vec3 forward{0.0f, 0.0f, 1.0f};
+    glm::ivec2 size{1280, 720};
+    glm::vec3 fog_color{0.7f};
+    float haze_distance = 500.0f; // distance at which the air hides 63% of a colour
+    int fog_mode = 0;             // the scene's own fog: 0 none, 1 linear, 2 exponential
+    glm::vec3 fog_params{0.0f};   // start, end, density
+    bool night = false;
+    float overcast = 0.0f; // 0 clear .. 1 heavy rain
+    bool valid = false;    // false when no camera is enabled
+};
+
+// Draws the world's shapes through its main camera: a sky (day, night, or
+// the plain background colour), the shapes lit by the sun and, at night, by
+// point lights and the glow of nearby emissive shapes, soft contact shadows
+// under cars, and a haze that blends far geometry into the horizon so the
+// streamed road never ends at a hard edge. The scene's own fog comes on top.
+class SceneRenderer {
+public:
+    void init();
+    void release();
+    FrameView draw(engine::World& world, glm::ivec2 size);
+
+private:
+    struct Instance {
+        glm::mat4 model;
+        glm::vec4 color;
+        glm::vec4 params; // emissive, material, 0, 0
+    };
+    struct PointLight {
+        glm::vec4 position_range;
+        glm::vec4 color_intensity;
+    };
+
+    FrameView look(engine::World& world, const engine::Camera& camera, glm::ivec2 size);
+    void collect(engine::World& world, const FrameView& view);
+    void draw_sky(const FrameView& view);
+    void draw_batches(const FrameView& view, std::vector<Instance> (&batches)[6], bool blend);
+
+    GlProgram mesh_program_;
+    GlProgram sky_program_;
+    ShapeMeshes shapes_;
+    GLuint vao_ = 0;
+    GLuint instance_vbo_ = 0;
+    GLuint sky_vao_ = 0;
+    std::vector<Instance> opaque_[6];
+    std::vector<Instance> translucent_[6];
+    std::vector<PointLight> lights_;
+    glm::vec3 sun_direction_{0.0f, -1.0f, 0.0f};
+    glm::vec3 sun_color_{0.0f};
+    glm::vec3 sky_zenith_{0.0f};
+    glm::vec3 sky_horizon_{0.0f};
+    glm::vec3 ambient_{0.4f};
+    int sky_kind_ = 0; // 0 background colour, 1 day, 2 night
+};
+
+} // namespace platform

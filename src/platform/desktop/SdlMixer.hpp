@@ -1,0 +1,68 @@
+#pragma once
+
+#include "engine/audio/Mixer.hpp"
+
+#include <SDL.h>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The engine's mixer on an SDL audio device: each voice plays its clip's
+// synthesised samples at its own volume and pitch (resampled), looping or
+// not, pausable; the sum is clamped so no pile-up of voices can clip past
+// full scale. When no device opens (no sound card, or a dummy driver that
+// refuses) voices still run on the frame clock, silently, so the game behaves
+// the same.
+class SdlMixer : public engine::Mixer {
+public:
+    // Opens the default device; open_device = false keeps it silent (tests).
+    explicit SdlMixer(bool open_device = true);
+    ~SdlMixer() override;
+
+    bool has_device() const { return device_ != 0; }
+    // Fills `frames` stereo frames (interleaved) and advances every voice; the
+    // device callback calls this, tests may too.
+    void mix(float* out, int frames);
+    std::size_t voice_count() const;
+    void update(double real_seconds) override;
+
+protected:
+    engine::VoiceId start_voice(const engine::AudioClip& clip, float volume, float pitch,
+                                bool loop) override;
+    void stop_voice(engine::VoiceId voice) override;
+    void pause_voice(engine::VoiceId voice) override;
+    void resume_voice(engine::VoiceId voice) override;
+    void set_voice_volume(engine::VoiceId voice, float volume) override;
+    void set_voice_pitch(engine::VoiceId voice, float pitch) override;
+    void set_voice_loop(engine::VoiceId voice, bool loop) override;
+    bool voice_playing(engine::VoiceId voice) const override;
+    bool voice_paused(engine::VoiceId voice) const override;
+
+private:
+    struct Voice {
+        std::shared_ptr<const std::vector<float>> samples;
+        double position = 0;
+        float volume = 1;
+        float pitch = 1;
+        bool loop = false;
+        bool paused = false;
+        bool ended = false;
+    };
+
+    const std::shared_ptr<const std::vector<float>>& samples_of(const std::string& name);
+    void advance(Voice& voice, double frames) const;
+    static void callback(void* self, Uint8* stream, int bytes);
+
+    mutable std::mutex mutex_;
+    std::map<std::string, std::shared_ptr<const std::vector<float>>> clips_;
+    std::map<engine::VoiceId, Voice> voices_;
+    engine::VoiceId next_id_ = 1;
+    SDL_AudioDeviceID device_ = 0;
+    int device_rate_ = 44100;
+};
+
+} // namespace platform
