@@ -253,8 +253,13 @@ void ParticleRenderer::emit_sprites(const engine::ParticleEmitter& emitter, cons
         switch (emitter.kind) {
         case ParticleKind::Rain: {
             // Streaks as the camera sees them: the drop's motion less the camera's.
-            const glm::vec3 relative = p.velocity - eye_velocity_;
-            blended_.push_back({p.position, p.size, relative * 0.028f, 0, base});
+            glm::vec3 streak = (p.velocity - eye_velocity_) * 0.02f;
+            const float length = glm::length(streak);
+            if (length > 0.9f) {
+                streak *= 0.9f / length; // a drop is a short streak, however fast the car
+            }
+            blended_.push_back(
+                {p.position, p.size, streak, 0, glm::vec4(glm::vec3(base), base.a * 0.55f)});
             break;
         }
         case ParticleKind::Snow:
