@@ -1,6 +1,9 @@
 #include "engine/audio/AudioSource.hpp"
 #include "game/presentation/AudioManager.hpp"
+#include "game/presentation/ChangeCamera.hpp"
 #include "game/presentation/cameraMovement.hpp"
+#include "game/presentation/cameraSImplenew.hpp"
+#include "game/presentation/cameramovementFollower.hpp"
 #include "game/world/Terrainmanager.hpp"
 #include "support/RunFixture.hpp"
 
@@ -169,4 +172,40 @@ TEST_F(Audio, EnginePitchRisesToTheCarsMaximum) {
     EXPECT_NEAR(audio.EngineSound->pitch(), 1.5005f, 1e-4f) << "it may end just above";
     audio.StopAccelerate();
     EXPECT_NEAR(audio.EngineSound->pitch(), 1.4975f, 1e-4f);
+}
+
+TEST(CameraFollowers, ThreeCamerasCycleFromTheSecondAndFollowersKeepTheirOffsets) {
+    engine::World world;
+    std::vector<engine::Handle<engine::Camera>> cameras;
+    auto& rig = world.create_object("rig");
+    auto& cycle = rig.add_component<game::ChangeCamera>();
+    for (int i = 0; i < 3; ++i) {
+        auto& camera =
+            world.create_object("camera " + std::to_string(i)).add_component<engine::Camera>();
+        cycle.cams.push_back(engine::handle_of(camera));
+    }
+    auto& target = world.create_object("car");
+    target.set_position({2.5f, 0.5f, 100});
+    auto& simple = world.create_object("simple");
+    simple.add_component<game::cameraSImplenew>().Target = target.handle();
+    auto& behind = world.create_object("behind");
+    behind.set_position({4, 9, 0});
+    behind.add_component<game::cameramovement>().Player = target.handle();
+    world.step(1.0 / 60);
+
+    std::vector<int> shown;
+    for (int press = 0; press < 4; ++press) {
+        cycle.ChangeCam();
+        for (int i = 0; i < 3; ++i) {
+            if (cycle.cams[static_cast<std::size_t>(i)]->enabled()) {
+                shown.push_back(i);
+            }
+        }
+    }
+    EXPECT_EQ(shown, (std::vector<int>{1, 2, 0, 1}));
+    cycle.ChangeCameraToIndex(3);
+    EXPECT_TRUE(cycle.cams[1]->enabled()) << "an index beyond the three changes nothing";
+
+    EXPECT_EQ(simple.local_position(), glm::vec3(0, 15.5f, 86));
+    EXPECT_EQ(behind.position(), glm::vec3(4, 9, 85));
 }
