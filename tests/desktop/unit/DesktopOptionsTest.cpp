@@ -1,0 +1,65 @@
+#include "platform/desktop/DesktopOptions.hpp"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::optional<std::string> parse(platform::DesktopOptions& options, std::vector<const char*> args,
+                                 engine::GameHooks game = {}) {
+    args.insert(args.begin(), "lanerush");
+    return options.parse(static_cast<int>(args.size()), args.data(), game);
+}
+
+TEST(DesktopOptions, WindowAndScreenshotOptions) {
+    platform::DesktopOptions options;
+    EXPECT_FALSE(
+        parse(options, {"--fullscreen", "--screensize=1920x1080", "--screenshot", "a.png"}));
+    EXPECT_TRUE(options.fullscreen);
+    EXPECT_EQ(options.width, 1920);
+    EXPECT_EQ(options.height, 1080);
+    EXPECT_GT(options.frames, 0); // a screenshot needs frames to render first
+    EXPECT_FALSE(parse(options, {"--windowed", "--screensize", "1280x720", "--frames", "3"}));
+    EXPECT_FALSE(options.fullscreen);
+    EXPECT_EQ(options.frames, 3);
+}
+
+TEST(DesktopOptions, BadValuesAreRefusedWithTheirName) {
+    for (std::vector<const char*> bad : {std::vector<const char*>{"--screensize=720x1280"},
+                                         {"--screensize=big"},
+                                         {"--screensize=10x10"},
+                                         {"--frames", "0"},
+                                         {"--frames", "x"},
+                                         {"--msaa", "3"},
+                                         {"--seed", "-1"},
+                                         {"--frames"},
+                                         {"stray"},
+                                         {"--unknown", "1"}}) {
+        platform::DesktopOptions options;
+        const auto problem = parse(options, bad);
+        ASSERT_TRUE(problem) << bad[0];
+        const std::string name = std::string(bad[0]).substr(0, std::string(bad[0]).find('='));
+        EXPECT_NE(problem->find(name), std::string::npos) << *problem;
+    }
+}
+
+TEST(DesktopOptions, GameOptionsGoToTheGame) {
+    std::vector<std::pair<std::string, std::string>> seen;
+    engine::GameHooks game;
+    game.set_option = [&](std::string_view name,
+                          std::string_view value) -> std::optional<std::string> {
+        seen.emplace_back(name, value);
+        if (value == "bad") {
+            return "--" + std::string(name) + " does not accept bad";
+        }
+        return std::nullopt;
+    };
+    platform::DesktopOptions options;
+    EXPECT_FALSE(parse(options, {"--weather", "night", "--map", "4"}, game));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], std::make_pair(std::string("weather"), std::string("night")));
+    EXPECT_TRUE(parse(options, {"--weather", "bad"}, game));
+}
+
+} // namespace
