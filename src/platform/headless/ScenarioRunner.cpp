@@ -27,7 +27,8 @@ const std::map<std::string, Arity, std::less<>>& verbs() {
         {"call", {1, 2}},          {"set", {2, 2}},          {"tilt", {3, 3}},
         {"press", {1, 1}},         {"release", {1, 1}},      {"print", {1, 99}},
         {"print-object", {1, 99}}, {"print-store", {0, 99}}, {"print-events", {0, 0}},
-        {"print-log", {0, 0}},     {"option", {2, 2}},
+        {"print-log", {0, 0}},     {"option", {2, 2}},       {"ads", {1, 3}},
+        {"network", {1, 1}},       {"print-ads", {0, 0}},
     };
     return table;
 }
@@ -278,6 +279,12 @@ void ScenarioRunner::check(const Command& command) const {
             throw Failure{
                 fmt::format("{} needs Class.member or Class@Object.member, not \"{}\"", v, w[0])};
         }
+    } else if (v == "ads") {
+        check_ads(w);
+    } else if (v == "network") {
+        if (!engine::Device::parse_network(w[0])) {
+            throw Failure{fmt::format("network takes online, offline or auto, not \"{}\"", w[0])};
+        }
     } else if (v == "print") {
         if (!parse_target(w[0], false)) {
             throw Failure{
@@ -354,7 +361,65 @@ void ScenarioRunner::execute(const Command& command) {
         print_events();
     } else if (v == "print-log") {
         print_log();
+    } else if (v == "ads") {
+        ads(command);
+    } else if (v == "network") {
+        platform_.device().set_network_override(*engine::Device::parse_network(w[0]));
+    } else if (v == "print-ads") {
+        print_ads();
     }
+}
+
+// "ads deliver", or "ads script load ok|fail", "ads script show ok|fail",
+// "ads script reward yes|no".
+void ScenarioRunner::check_ads(const std::vector<std::string>& w) {
+    if (w[0] == "deliver" && w.size() == 1) {
+        return;
+    }
+    if (w[0] == "script" && w.size() == 3) {
+        const bool yes_no = w[1] == "reward";
+        if ((w[1] == "load" || w[1] == "show") && (w[2] == "ok" || w[2] == "fail")) {
+            return;
+        }
+        if (yes_no && (w[2] == "yes" || w[2] == "no")) {
+            return;
+        }
+        throw Failure{fmt::format("ads script {} takes {}, not \"{}\"", w[1],
+                                  yes_no ? "yes or no" : "ok or fail", w[2])};
+    }
+    throw Failure{fmt::format("ads takes \"deliver\" or \"script load|show ok|fail\" or "
+                              "\"script reward yes|no\", not \"{}\"",
+                              join(w))};
+}
+
+void ScenarioRunner::ads(const Command& command) {
+    const auto& w = command.words;
+    auto& provider = platform_.ads();
+    if (w[0] == "deliver") {
+        provider.deliver_all();
+        return;
+    }
+    if (w[1] == "load") {
+        ad_script_.load_succeeds = w[2] == "ok";
+    } else if (w[1] == "show") {
+        ad_script_.show_fails = w[2] == "fail";
+    } else {
+        ad_script_.reward_earned = w[2] == "yes";
+    }
+    provider.set_script(ad_script_);
+}
+
+void ScenarioRunner::print_ads() {
+    const auto& provider = platform_.ads();
+    ordered_json line;
+    line["kind"] = "ads";
+    line["pending"] = provider.undelivered();
+    line["initialize_calls"] = provider.initialize_calls();
+    line["created_units"] = provider.created_units();
+    line["loads"] = provider.load_requests().size();
+    line["shows"] = provider.show_calls();
+    line["network"] = engine::Device::network_name(platform_.device().network_override());
+    emit(std::move(line));
 }
 
 std::vector<engine::Component*> ScenarioRunner::find_targets(const std::string& type,

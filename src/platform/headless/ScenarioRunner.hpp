@@ -48,6 +48,9 @@ private:
     void print_store(const Command& command);
     void print_events();
     void print_log();
+    static void check_ads(const std::vector<std::string>& words);
+    void ads(const Command& command);
+    void print_ads();
     void emit(nlohmann::ordered_json line);
 
     HeadlessPlatform& platform_;
@@ -56,6 +59,8 @@ private:
     engine::GameHooks game_;
     std::vector<Command> commands_;
     bool scene_opened_ = false;
+    // What "ads script" changed so far; the rest keeps the provider's defaults.
+    engine::ScriptedAdProvider::Script ad_script_;
 };
 
 } // namespace platform
