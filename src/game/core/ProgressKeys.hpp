@@ -1,0 +1,59 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace engine {
+class Store;
+} // namespace engine
+
+namespace game {
+
+// Every key of the player's saved progress, with its type and the value a
+// fresh install starts from. There is no save file of our own: each screen
+// reads and writes the keys it needs when it needs them. Booleans are the
+// integers 0 and 1, and an absent key reads as 0, which several readers rely
+// on.
+//
+// Explicit flushes happen only after the first-run seeding, the run's rank
+// seeding, the results panel and the car, map and weather unlocks; the best
+// scores, "LevelsUnlocked", the volumes and the cash of videos and of the
+// social pages are left to the store's own flush.
+class ProgressKeys {
+public:
+    struct Key {
+        std::string_view name;
+        std::variant<int, float> first_run;
+    };
+
+    static constexpr std::string_view Rank = "Rank";
+    static constexpr std::string_view XP = "XP";
+    static constexpr std::string_view NextRankPoints = "NextRankPoints";
+    static constexpr std::string_view Cash = "Cash";
+    static constexpr std::string_view OW_HS = "OW_HS";
+    static constexpr std::string_view TW_HS = "TW_HS";
+    static constexpr std::string_view TA_HS = "TA_HS";
+    static constexpr std::string_view sound = "sound";
+    static constexpr std::string_view music = "music";
+    static constexpr std::string_view fb_cash = "fb_cash";
+    static constexpr std::string_view yt_cash = "yt_cash";
+    static constexpr std::string_view LevelsUnlocked = "LevelsUnlocked";
+
+    // Every key in store order, "LevelsUnlocked" last.
+    static std::span<const Key> all();
+    static const Key* find(std::string_view name);
+
+    // "Car" followed by the car index + 1: "Car1" is the first car.
+    static std::string car_key(int car_index);
+    // "Map_Weather_" followed by the lock number 1..8 of the map screen.
+    static std::string weather_key(int lock_number);
+
+    // The main menu's start: on a fresh install (no "Rank") every key but
+    // "LevelsUnlocked" gets its first-run value and the store is flushed;
+    // independently, a missing "LevelsUnlocked" comes back as 1, unflushed.
+    static void seed_first_run(engine::Store& store);
+};
+
+} // namespace game
