@@ -448,6 +448,7 @@ void GameManager::describe(engine::TypeBuilder<GameManager>& type) {
         .field("CheckPointIndex", &GameManager::CheckPointIndex)
         .field("decreaseSpeedOnRevive", &GameManager::decreaseSpeedOnRevive)
         .field("IsWatchingVideo", &GameManager::IsWatchingVideo)
+        .field("offerOpen", &GameManager::offerOpen)
         .property("time_scale", [](const GameManager& self) { return self.time().time_scale; })
         .property("ScoreText", [](const GameManager& self) { return label_text(self.ScoreText); })
         .property("TimerText", [](const GameManager& self) { return label_text(self.TimerText); })

@@ -138,6 +138,8 @@ private:
     bool IsWatchingVideo = false;
     // Whether the game-over wait of the current failure has been started.
     bool gameOverWaitPending = false;
+    // The revive or ten-second offer is up; a reward or a decline only counts then.
+    bool offerOpen = false;
 
     void ScoreAndBonusTimers();
     void MissionProgress();

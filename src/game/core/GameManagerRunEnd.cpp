@@ -40,6 +40,7 @@ engine::Routine GameManager::GameOver_Wait() {
         if (session().GameMode == 3) {
             write(ReviveTxt, "Get 10 Sec");
         }
+        offerOpen = true;
         show(RevivePanel, true);
         set_panel(MyGamePlayAnimator, "RevivePannel", true);
         start_routine(HideRevive_wait());
@@ -66,7 +67,12 @@ void GameManager::WatchVideoToRevive() {
     }
 }
 
+// A reward can arrive late: after the player declined, or in the next run
+// after a restart. It only counts while the offer it was watched for is up.
 void GameManager::Revive() {
+    if (!offerOpen) {
+        return;
+    }
     IsWatchingVideo = false;
     show(RevivePanel, false);
     set_panel(MyGamePlayAnimator, "RevivePannel", false);
@@ -77,6 +83,9 @@ void GameManager::Revive() {
 }
 
 void GameManager::Reward_10_sec() {
+    if (!offerOpen) {
+        return;
+    }
     PlayerLives = 50;
     IsWatchingVideo = false;
     show(RevivePanel, false);
@@ -89,6 +98,10 @@ void GameManager::Reward_10_sec() {
 }
 
 void GameManager::hideRevive() {
+    // The panel's buttons still take clicks while it fades out.
+    if (!offerOpen) {
+        return;
+    }
     sound::engine(false);
     show(RevivePanel, false);
     set_panel(MyGamePlayAnimator, "RevivePannel", false);
@@ -101,6 +114,7 @@ void GameManager::hideRevive() {
 
 void GameManager::GameOver() {
     gameOverWaitPending = false;
+    offerOpen = false;
     sound::stop(&AudioManager::NOSSound);
     if (decreaseSpeedOnRevive) {
         _speed = 25;
