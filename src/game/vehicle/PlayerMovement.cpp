@@ -337,7 +337,9 @@ void PlayerMovement::Crash(engine::GameObject& trafficCar) {
     if (auto* animation = game_object().get_component<engine::AnimationController>()) {
         animation->set_enabled(true);
     }
-    start_routine(DestroyTrafficCar_Wait(trafficCar.handle()));
+    // Run by the run controller: pausing switches the car off, and its own
+    // routines would die with it, leaving the wreck on the road for good.
+    state.start_routine(DestroyTrafficCar_Wait(trafficCar.handle()));
     sound::stop(&AudioManager::HornSound);
     sound::engine(false);
 }
@@ -345,15 +347,23 @@ void PlayerMovement::Crash(engine::GameObject& trafficCar) {
 engine::Routine
 PlayerMovement::DestroyTrafficCar_Wait(engine::Handle<engine::GameObject> trafficCar) {
     co_await engine::wait_seconds(1);
-    if (auto* car = trafficCar.get()) {
-        world().destroy(*car);
-        run().NumberOfCarsInTrafic -= 1;
+    auto* car = trafficCar.get();
+    if (car && !car->is_destroyed()) {
+        car->world().destroy(*car);
+        if (auto* state = GameManager::GM.get()) {
+            state->NumberOfCarsInTrafic -= 1;
+        }
     }
 }
 
 void PlayerMovement::on_trigger_enter(engine::Collider& other) {
     auto& object = other.game_object();
     auto& state = run();
+    // Each volume of the car reports its own enter, so one pickup or gate can
+    // arrive twice in a step; the first one takes it.
+    if (object.is_destroyed() || !other.enabled()) {
+        return;
+    }
     if (object.compare_tag("Cash")) {
         world().destroy(object);
         state.CashCollected += 10;
@@ -388,18 +398,21 @@ void PlayerMovement::CheckPointContact(engine::Collider& gate) {
         label->set_enabled(true);
         label->set_text("+" + std::to_string(session().TimeIncrementOnCheckPoint) + "s");
     }
-    auto& copy = world().instantiate(popup, at, glm::quat(1, 0, 0, 0), &popup);
+    // Copied first and parented after: a copy made straight under its own
+    // original would find itself among the children it copies.
+    auto& copy = world().instantiate(popup, at, glm::quat(1, 0, 0, 0));
+    copy.set_parent(&popup);
     run().CheckPointReached();
     if (auto* animation = copy.get_component<engine::AnimationController>()) {
         animation->play("PopUp");
     }
-    start_routine(Pop_Cancel(copy.handle()));
+    run().start_routine(Pop_Cancel(copy.handle()));
 }
 
 engine::Routine PlayerMovement::Pop_Cancel(engine::Handle<engine::GameObject> ABC) {
     co_await engine::wait_seconds(4);
     if (auto* copy = ABC.get()) {
-        world().destroy(*copy);
+        copy->world().destroy(*copy);
     }
 }
 
