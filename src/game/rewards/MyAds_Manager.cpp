@@ -7,11 +7,13 @@
 #include "engine/services/Settings.hpp"
 #include "engine/services/Store.hpp"
 #include "game/core/GameManager.hpp"
+#include "game/core/RankPromotion.hpp"
 #include "game/core/Services.hpp"
 
 namespace game {
 
 engine::Handle<MyAds_Manager> MyAds_Manager::Instance;
+std::function<void(bool)> MyAds_Manager::FreeCashToggle_ADNotAvailable;
 
 MyAds_Manager::MyAds_Manager(const MyAds_Manager& other)
     : engine::Component(other), enableTestMode(other.enableTestMode),
@@ -31,6 +33,10 @@ void MyAds_Manager::on_create() {
 }
 
 void MyAds_Manager::on_start() {
+    // A duplicate is only destroyed at the end of the frame; it must not start the service.
+    if (Instance.get() != this) {
+        return;
+    }
     if (const auto* settings = world().service<engine::Settings>()) {
         if (rewardedVideoID.empty()) {
             rewardedVideoID = settings->rewarded_unit_id;
@@ -126,10 +132,29 @@ void MyAds_Manager::ShowRewardBasedVideo() {
         rewardedAd->show();
         return;
     }
+    if (AdFromScene == "GamePlay") {
+        if (auto* results = RankPromotion::RP.get()) {
+            results->Toggle_ADNotAvailable(true);
+        }
+    }
+    if (AdFromScene != "MainMenu" && FreeCashToggle_ADNotAvailable) {
+        FreeCashToggle_ADNotAvailable(true);
+    }
     RequestRewardedVideo();
 }
 
 void MyAds_Manager::GiveReward() {
+    auto add_500_cash = [this] {
+        auto& store = progress(*this);
+        store.set_int("Cash", store.get_int("Cash") + 500);
+    };
+    if (AdFromScene == "GamePlay") {
+        add_500_cash();
+        if (auto* results = RankPromotion::RP.get()) {
+            results->Add500Cash();
+        }
+        return;
+    }
     if (AdFromScene == "Revive_WatchVideo") {
         if (auto* run = GameManager::GM.get()) {
             run->Revive();
@@ -142,8 +167,7 @@ void MyAds_Manager::GiveReward() {
         }
         return;
     }
-    auto& store = progress(*this);
-    store.set_int("Cash", store.get_int("Cash") + 500);
+    add_500_cash();
 }
 
 void MyAds_Manager::HandleRewardedAdLoaded(engine::RewardedVideo&) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/World.hpp"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,10 @@ class MyAds_Manager : public engine::Component {
     ENGINE_COMPONENT(MyAds_Manager)
 public:
     static engine::Handle<MyAds_Manager> Instance;
+    // The free-cash screen's not-available panel: the screen installs this
+    // while it is live and clears it when it goes, so an empty hook means no
+    // free-cash screen.
+    static std::function<void(bool flag)> FreeCashToggle_ADNotAvailable;
 
     bool enableTestMode = false;
     std::string rewardedVideoID;
