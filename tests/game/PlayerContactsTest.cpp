@@ -1,0 +1,140 @@
+#include "engine/animation/AnimationController.hpp"
+#include "engine/ui/Text.hpp"
+#include "game/presentation/cameraMovement.hpp"
+#include "game/vehicle/PlayerMovement.hpp"
+#include "support/GameplayFixture.hpp"
+
+using testing_support::GameplayFixture;
+
+class PlayerContacts : public GameplayFixture {
+protected:
+    // A pickup-like trigger volume with the given tag where the car is.
+    engine::GameObject& volume_on_car(const char* tag) {
+        auto& object = platform->world().create_object(std::string(tag) + " Volume");
+        object.set_tag(tag);
+        object.set_position(car().position() + glm::vec3(0, 1, 0));
+        object.add_component<engine::BoxCollider>(glm::vec3(2.0f), glm::vec3(0.0f), true);
+        return object;
+    }
+};
+
+TEST_F(PlayerContacts, BumpOrCrashBySpeedAndByTheSideOfATwoWayRoad) {
+    struct Case {
+        const char* mode;
+        float speed;
+        float x;
+        bool crash;
+    };
+    const Case cases[] = {
+        {"one-way", 80.0f, 2.5f, false},  {"one-way", 80.1f, 2.5f, true},
+        {"two-way", 50.0f, -0.1f, true},  {"two-way", 50.0f, 0.0f, false},
+        {"one-way", 50.0f, -5.0f, false},
+    };
+    for (const auto& c : cases) {
+        start({{"mode", c.mode}});
+        frames(2);
+        game::cameraMovement::lookToPlayer = false;
+        auto& traffic = hit_traffic(c.speed, c.x);
+        const std::string what =
+            std::string(c.mode) + " at " + std::to_string(c.speed) + ", x " + std::to_string(c.x);
+        EXPECT_EQ(run().LevelFailed, c.crash ? 1 : 0) << what;
+        EXPECT_EQ(run().PlayerLives, c.crash ? 1 : 2) << what;
+        EXPECT_EQ(game::cameraMovement::lookToPlayer, c.crash) << what;
+        EXPECT_EQ(traffic.get_component<game::TrafficMovement>()->enabled(), !c.crash) << what;
+        EXPECT_EQ(traffic.get_component<engine::BoxCollider>()->enabled(), !c.crash) << what;
+        EXPECT_EQ(field<bool>(*car().get_component<game::PlayerMovement>(), "canGoForward"),
+                  !c.crash)
+            << what;
+        if (!c.crash) {
+            // The car coasts 0.05 in the frame after the bump.
+            EXPECT_NEAR(run()._speed, c.speed - 10 - 0.05f, 0.06f) << what;
+            auto* reset = traffic.get_component<engine::AnimationController>();
+            EXPECT_TRUE(reset && reset->enabled() && reset->is_in_state("TrafficCar_reset"))
+                << what;
+        }
+    }
+}
+
+TEST_F(PlayerContacts, ACrashedCarIsRemovedASecondLaterEvenWhenThePlayerPauses) {
+    start({{"mode", "mission"}, {"mission-type", "timer"}, {"timer", "60"}});
+    frames(2);
+    auto wreck = hit_traffic(100).handle();
+    const int traffic = run().NumberOfCarsInTrafic;
+    const float z = wreck->position().z;
+    frames(15); // the run goes on after 0.2 s
+    run().PauseGame(true);
+    seconds(0.5);
+    ASSERT_TRUE(wreck);
+    EXPECT_FLOAT_EQ(wreck->position().z, z) << "a crashed car stands where it was hit";
+    EXPECT_EQ(run().NumberOfCarsInTrafic, traffic);
+    seconds(0.5);
+    EXPECT_FALSE(wreck);
+    EXPECT_EQ(run().NumberOfCarsInTrafic, traffic - 1);
+}
+
+TEST_F(PlayerContacts, CashAndBoostPickupsCountOnceAndTheTankStopsAt100) {
+    struct Case {
+        const char* tag;
+        float tank;
+        int cash;
+        float tank_after;
+    };
+    for (const Case c :
+         {Case{"Cash", 50, 10, 50}, Case{"Boost", 85, 0, 100}, Case{"Boost", 75, 0, 95}}) {
+        start();
+        frames(2);
+        // A second volume on the car: both report the same pickup in one step.
+        auto& extra = platform->world().create_object("Extra Volume", &car());
+        extra.add_component<engine::BoxCollider>(glm::vec3(3.0f), glm::vec3(0.0f), true);
+        run()._speed = 25;
+        run().NOS_Available = c.tank;
+        auto pickup = volume_on_car(c.tag).handle();
+        frames(1);
+        EXPECT_EQ(run().CashCollected, c.cash) << c.tag << " " << c.tank;
+        EXPECT_FLOAT_EQ(run().NOS_Available, c.tank_after) << c.tag << " " << c.tank;
+        EXPECT_FALSE(pickup) << "a pickup is used up";
+    }
+}
+
+TEST_F(PlayerContacts, CheckpointShowsAPopUpCopyForFourSeconds) {
+    start({{"mode", "mission"},
+           {"mission-type", "checkpoint"},
+           {"checkpoints", "1000"},
+           {"target-km", "2"},
+           {"time-increment", "10"},
+           {"timer", "60"}});
+    frames(2);
+    auto* movement = car().get_component<game::PlayerMovement>();
+    auto& popup = *movement->CheckPointPopUp;
+    auto& gate = volume_on_car("CheckPoint");
+    frames(1);
+    EXPECT_FALSE(gate.get_component<engine::BoxCollider>()->enabled());
+    ASSERT_EQ(popup.children().size(), 2u) << "its label and one copy";
+    auto copy = popup.children().back()->handle();
+    auto* copy_text = copy->get_component_in_children<engine::Text>(true);
+    ASSERT_NE(copy_text, nullptr);
+    EXPECT_EQ(copy_text->text, "+10s");
+    EXPECT_TRUE(copy->get_component<engine::AnimationController>()->is_in_state("PopUp"));
+    EXPECT_EQ(field<int>(run(), "CheckPointIndex"), 1);
+    seconds(3.9);
+    EXPECT_TRUE(copy);
+    seconds(0.2);
+    EXPECT_FALSE(copy);
+    EXPECT_EQ(field<int>(run(), "CheckPointIndex"), 1) << "the gate counted once";
+}
+
+TEST_F(PlayerContacts, TheFinishLineCompletesTheMission) {
+    start({{"mode", "mission"},
+           {"mission-type", "checkpoint"},
+           {"checkpoints", "1000"},
+           {"target-km", "2"},
+           {"timer", "60"}});
+    frames(2);
+    volume_on_car("FinishPoint");
+    frames(1);
+    EXPECT_EQ(run().LevelFailed, 1);
+    EXPECT_TRUE(session().MissionCompleted);
+    seconds(0.3);
+    EXPECT_TRUE(run().IsGameOver);
+    EXPECT_EQ(run().GameOverStatus->text, "Mission Completed");
+}

@@ -1,0 +1,292 @@
+#include "engine/core/NumberFormat.hpp"
+#include "engine/ui/Text.hpp"
+#include "support/GameplayFixture.hpp"
+
+using testing_support::GameplayFixture;
+
+class RunEnd : public GameplayFixture {
+protected:
+    bool over() { return run().IsGameOver; }
+    bool offer() { return field<bool>(run(), "offerOpen"); }
+    std::string status() { return run().GameOverStatus->text; }
+    float timer() { return field<float>(run(), "tempTimer"); }
+    bool shown(const engine::Handle<engine::GameObject>& panel) {
+        return panel && panel->active_in_hierarchy();
+    }
+    // Runs until the time-out of a timed run has opened the offer.
+    void run_out_of_time() {
+        for (int i = 0; i < 2000 && !offer(); ++i) {
+            frames(1);
+        }
+        ASSERT_TRUE(offer());
+    }
+};
+
+TEST_F(RunEnd, OpenModesEndOnTheFirstCrashAfterThreeSecondsWithoutAnOffer) {
+    struct Case {
+        const char* mode;
+        const char* key;
+    };
+    for (const Case c : {Case{"one-way", "OW_HS"}, Case{"two-way", "TW_HS"}}) {
+        start({{"mode", c.mode}});
+        frames(2);
+        run().score = 321.9f;
+        hit_traffic(90);
+        ASSERT_EQ(run().LevelFailed, 1) << c.mode;
+        EXPECT_EQ(run().PlayerLives, 1);
+        seconds(2.9);
+        EXPECT_FALSE(over()) << c.mode << ": still inside the 3 s wait";
+        seconds(0.2);
+        EXPECT_TRUE(over()) << c.mode;
+        EXPECT_FALSE(offer());
+        EXPECT_FALSE(shown(run().RevivePanel));
+        EXPECT_EQ(status(), "Crashed !");
+        EXPECT_EQ(store().get_int(c.key), 321) << c.mode;
+        EXPECT_FLOAT_EQ(run().time().time_scale, 1.0f);
+        EXPECT_TRUE(shown(run().GameOverScreen));
+        EXPECT_FALSE(shown(run().RunningScreenGUI));
+    }
+}
+
+TEST_F(RunEnd, BestScoresKeepTheWholePartOfABetterScoreOnly) {
+    struct Case {
+        int stored;
+        float score;
+        int expected;
+    };
+    for (const Case c : {Case{1000, 1234.8f, 1234}, Case{1500, 1234.8f, 1500}}) {
+        start({{"mode", "one-way"}},
+              [&](platform::HeadlessPlatform& p) { p.store().set_int("OW_HS", c.stored); });
+        frames(2);
+        run().score = c.score;
+        hit_traffic(90);
+        seconds(3.1);
+        ASSERT_TRUE(over());
+        EXPECT_EQ(store().get_int("OW_HS"), c.expected) << c.stored << " vs " << c.score;
+    }
+}
+
+TEST_F(RunEnd, FreeRideRevivesOnceAtSpeed25AndTheNextCrashEndsTheRun) {
+    start({{"mode", "free-ride"}});
+    frames(2);
+    hit_traffic(120);
+    seconds(3.1);
+    ASSERT_TRUE(offer()) << "TimerInSec 0 after start-up: the offer opens";
+    EXPECT_FALSE(over());
+    EXPECT_FLOAT_EQ(run().time().time_scale, 0.0f);
+    EXPECT_TRUE(shown(run().RevivePanel));
+    EXPECT_EQ(run().ReviveTxt->text, "Revive") << "outside mode 3 the scene's text stays";
+
+    run().Revive();
+    EXPECT_FALSE(over());
+    EXPECT_EQ(run().PlayerLives, 2);
+    EXPECT_FLOAT_EQ(run()._speed, 25.0f);
+    EXPECT_FLOAT_EQ(run().time().time_scale, 1.0f);
+    EXPECT_TRUE(run().ReduceLive);
+    frames(2);
+    EXPECT_FALSE(run().ReduceLive) << "the car has put itself back on the road";
+
+    hit_traffic(120);
+    seconds(3.1);
+    EXPECT_FALSE(offer()) << "the one revive is used";
+    EXPECT_TRUE(over());
+    EXPECT_EQ(status(), "Crashed !");
+}
+
+TEST_F(RunEnd, ALateRewardOrDeclineChangesNothingOnceTheOfferIsGone) {
+    start({{"mode", "free-ride"}});
+    frames(2);
+    hit_traffic(120);
+    seconds(3.1);
+    ASSERT_TRUE(offer());
+    run().WatchVideoToRevive();
+    run().hideRevive(); // declined while the video was up
+    ASSERT_TRUE(over());
+    EXPECT_EQ(run().PlayerLives, 0);
+
+    run().Revive(); // the reward arrives after all
+    run().hideRevive();
+    EXPECT_EQ(run().PlayerLives, 0);
+    EXPECT_FALSE(run().ReduceLive);
+    EXPECT_TRUE(over());
+}
+
+TEST_F(RunEnd, TimedRunsContinueAfterACrashWithLivesLeft) {
+    start({{"mode", "mission"}, {"mission-type", "timer"}, {"timer", "60"}});
+    frames(2);
+    hit_traffic(120);
+    EXPECT_EQ(run().PlayerLives, 99);
+    seconds(0.15);
+    EXPECT_EQ(run().LevelFailed, 1) << "the 0.2 s wait is still running";
+    seconds(0.1);
+    EXPECT_EQ(run().LevelFailed, 0);
+    EXPECT_FALSE(over());
+    EXPECT_FALSE(offer());
+    EXPECT_FLOAT_EQ(run()._speed, 25.0f);
+}
+
+TEST_F(RunEnd, The99thCrashOfATimedRunFailsIt) {
+    start({{"mode", "mission"}, {"mission-type", "timer"}, {"timer", "60"}});
+    frames(2);
+    run().PlayerLives = 2;
+    hit_traffic(120);
+    seconds(0.3);
+    EXPECT_TRUE(over());
+    EXPECT_FALSE(offer());
+    EXPECT_EQ(status(), "Level Failed");
+    EXPECT_FALSE(shown(run().Next));
+}
+
+TEST_F(RunEnd, TimeOutOffersTenSecondsOnceAndTheExtensionKeepsTheSpeed) {
+    start({{"mode", "mission"}, {"mission-type", "timer"}, {"timer", "2"}});
+    frames(2);
+    run_out_of_time();
+    EXPECT_EQ(run().ReviveTxt->text, "Get 10 Sec");
+    EXPECT_FLOAT_EQ(run().time().time_scale, 0.0f);
+    run()._speed = 77;
+
+    run().Reward_10_sec();
+    EXPECT_FALSE(over());
+    EXPECT_FLOAT_EQ(timer(), 10.0f);
+    EXPECT_EQ(run().PlayerLives, 50);
+    EXPECT_FLOAT_EQ(run()._speed, 77.0f) << "the extension keeps the current speed";
+    EXPECT_FLOAT_EQ(run().time().time_scale, 1.0f);
+
+    seconds(9.5);
+    EXPECT_FALSE(over());
+    for (int i = 0; i < 2000 && !over(); ++i) {
+        frames(1);
+        ASSERT_FALSE(offer()) << "no second offer";
+    }
+    EXPECT_TRUE(over());
+    EXPECT_EQ(status(), "Level Failed");
+    EXPECT_FLOAT_EQ(timer(), 2.0f) << "the timer label shows the full time again";
+}
+
+TEST_F(RunEnd, ALapsedOrDeclinedOfferFailsTheMission) {
+    for (const bool decline : {false, true}) {
+        start({{"mode", "mission"}, {"mission-type", "timer"}, {"timer", "1"}});
+        frames(2);
+        run_out_of_time();
+        if (decline) {
+            run().hideRevive();
+        } else {
+            seconds(3.9); // real time: the game clock stands still during the offer
+            EXPECT_FALSE(over());
+            seconds(0.2);
+        }
+        EXPECT_TRUE(over()) << (decline ? "declined" : "lapsed");
+        EXPECT_EQ(status(), "Level Failed");
+        EXPECT_FALSE(session().MissionCompleted);
+        EXPECT_EQ(run().MissionComplete_Total, 0);
+    }
+}
+
+TEST_F(RunEnd, WatchingHoldsTheOfferOpenPastTheLapse) {
+    start({{"mode", "mission"}, {"mission-type", "timer"}, {"timer", "1"}});
+    frames(2);
+    run_out_of_time();
+    run().WatchVideoToRevive();
+    seconds(6);
+    EXPECT_TRUE(offer()) << "no reward came and the lapse no longer closes it";
+    EXPECT_FALSE(over());
+    const auto& events = platform->analytics().events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().name, "Get_10_Sec_rewardedVideo");
+}
+
+TEST_F(RunEnd, CompletingTheHighestMissionUnlocksTheNextOnly) {
+    struct Case {
+        const char* level;
+        int unlocked_before;
+        int unlocked_after;
+    };
+    for (const Case c : {Case{"3", 3, 4}, Case{"2", 3, 3}}) {
+        start({{"mode", "mission"},
+               {"mission-type", "overtake"},
+               {"overtakes", "1"},
+               {"level", c.level}},
+              [&](platform::HeadlessPlatform& p) {
+                  p.store().set_int("LevelsUnlocked", c.unlocked_before);
+              });
+        frames(2);
+        run().CloseOvertakes = 1;
+        seconds(0.3);
+        ASSERT_TRUE(over()) << "level " << c.level;
+        EXPECT_EQ(status(), "Mission Completed");
+        EXPECT_EQ(run().MissionComplete_Total, 500);
+        EXPECT_EQ(run().MissionAccomplished_Cash->text, "500");
+        EXPECT_TRUE(shown(run().Next));
+        EXPECT_EQ(store().get_int("LevelsUnlocked"), c.unlocked_after) << "level " << c.level;
+        EXPECT_FALSE(session().MissionCompleted);
+    }
+}
+
+TEST_F(RunEnd, TimeAttackRecordsItsBestScore) {
+    start({{"mode", "time-attack"}, {"timer", "1"}},
+          [](platform::HeadlessPlatform& p) { p.store().set_int("TA_HS", 50); });
+    frames(2);
+    run().score = 777.7f;
+    run_out_of_time();
+    run().hideRevive();
+    ASSERT_TRUE(over());
+    EXPECT_EQ(store().get_int("TA_HS"), 777);
+}
+
+TEST_F(RunEnd, TimeRunsOutBehindThePausePanel) {
+    start({{"mode", "mission"}, {"mission-type", "timer"}, {"timer", "2"}});
+    frames(2);
+    run()._speed = 90;
+    run().PauseGame(true);
+    EXPECT_FALSE(car().active_self());
+    const float score = run().score;
+    seconds(1);
+    EXPECT_GT(run().score, score) << "scoring goes on at the last speed";
+    EXPECT_LT(timer(), 1.1f);
+    run_out_of_time();
+    EXPECT_TRUE(shown(run().PausePanel));
+    EXPECT_TRUE(shown(run().RevivePanel));
+    EXPECT_FLOAT_EQ(run().time().time_scale, 0.0f);
+}
+
+TEST_F(RunEnd, ResultsTextsOfAOneWayCrash) {
+    start({{"mode", "one-way"}});
+    frames(2);
+    car().set_position({2.5f, 0, 1530});
+    run().CloseOvertakes = 12;
+    run().TouchingTopSpeed = 7.6f;
+    run().CashCollected = 30;
+    hit_traffic(90);
+    seconds(3.1);
+    ASSERT_TRUE(over());
+    EXPECT_EQ(run().Final_CO->text, "12");
+    EXPECT_EQ(run().Final_TS->text, "7");
+    EXPECT_EQ(run().Final_TD->text, "1.5");
+    EXPECT_EQ(run().Final_OD->text, "0");
+    EXPECT_EQ(run().Final_CC->text, "3");
+}
+
+TEST_F(RunEnd, CheckpointAddsTimeOnceThenCountsTowardTheFinish) {
+    start({{"mode", "mission"},
+           {"mission-type", "checkpoint"},
+           {"checkpoints", "1000"},
+           {"target-km", "2"},
+           {"time-increment", "25"},
+           {"timer", "60"}});
+    frames(2);
+    EXPECT_EQ(run().Mission_label_Text->text, "Next Checkpoint");
+    car().set_position({2.5f, 0, 990});
+    run()._speed = 60;
+    const float before = timer();
+    for (int i = 0; i < 90; ++i) {
+        run().RotationValue = 0;
+        frames(1);
+    }
+    ASSERT_GT(car().position().z, 1004.0f) << "the car has passed the gate";
+    EXPECT_NEAR(timer() - before, 25.0f - 1.5f, 0.05f) << "+25 s, minus the 1.5 s driven";
+    EXPECT_EQ(field<int>(run(), "CheckPointIndex"), 1);
+    EXPECT_EQ(field<int>(run(), "CheckPointDistance"), 2);
+    EXPECT_EQ(run().Mission_label_Text->text, "Finish Point");
+    const float km = car().position().z / 1000.0f;
+    EXPECT_EQ(run().MissionText->text, engine::NumberFormat::F1(2.0f - km));
+}
