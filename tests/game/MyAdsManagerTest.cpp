@@ -67,8 +67,10 @@ TEST_F(Ads, WithNoVideoLoadedOnlyTheRequestersPanelOpensAndANewVideoIsAsked) {
         const char* tag;
         int free_cash_panels;
     };
+    // With no results panel live, "GamePlay" has only the free-cash panel to open.
     for (const Case c : {Case{"MainMenu", 0}, Case{"Garage", 1},
-                         Case{"MapSelection_GetFreeCash", 1}, Case{"FreeCashScene", 1}}) {
+                         Case{"MapSelection_GetFreeCash", 1}, Case{"FreeCashScene", 1},
+                         Case{"Revive_WatchVideo", 1}, Case{"Get_10Sec", 1}, Case{"GamePlay", 1}}) {
         start({},
               [](platform::HeadlessPlatform& p) { p.ads().set_script({.load_succeeds = false}); });
         frames(1);

@@ -93,6 +93,27 @@ TEST_F(RunEnd, FreeRideRevivesOnceAtSpeed25AndTheNextCrashEndsTheRun) {
     EXPECT_EQ(status(), "Crashed !");
 }
 
+TEST_F(RunEnd, AVideoWatchedToTheEndRevivesTheCar) {
+    start({{"mode", "free-ride"}});
+    frames(1);
+    platform->ads().deliver_all(); // initialised and loaded
+    frames(1);
+    hit_traffic(120);
+    seconds(3.1);
+    ASSERT_TRUE(offer());
+    run().WatchVideoToRevive();
+    EXPECT_EQ(platform->analytics().events().back().name, "Revive");
+    EXPECT_EQ(platform->ads().show_calls(), 1);
+    seconds(5);
+    EXPECT_TRUE(offer()) << "watching: the lapse leaves the offer open";
+    platform->ads().deliver_all();
+    frames(1);
+    EXPECT_FALSE(offer());
+    EXPECT_FALSE(over());
+    EXPECT_EQ(run().PlayerLives, 2);
+    EXPECT_FLOAT_EQ(run().time().time_scale, 1.0f);
+}
+
 TEST_F(RunEnd, ALateRewardOrDeclineChangesNothingOnceTheOfferIsGone) {
     start({{"mode", "free-ride"}});
     frames(2);
