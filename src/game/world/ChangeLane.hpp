@@ -21,6 +21,9 @@ public:
     void on_update() override;
 
     bool NoNearTraffic();
+    // Sliding to the side right now.
+    bool is_changing() const { return enabled() && turnvalue != 0; }
+    float first_x() const { return Current_XPosition; }
     std::string GetTurnDirection();
 
     static void describe(engine::TypeBuilder<ChangeLane>& type);

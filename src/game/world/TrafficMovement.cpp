@@ -90,7 +90,9 @@ void TrafficMovement::TurnOffBrakeLights() {
 void TrafficMovement::describe(engine::TypeBuilder<TrafficMovement>& type) {
     type.method("TurnOffBrakeLights", &TrafficMovement::TurnOffBrakeLights)
         .field("ZSpeed", &TrafficMovement::ZSpeed)
-        .field("BrakeLights", &TrafficMovement::BrakeLights);
+        .field("BrakeLights", &TrafficMovement::BrakeLights)
+        .property("position",
+                  [](const TrafficMovement& self) { return self.game_object().position(); });
 }
 
 } // namespace game
