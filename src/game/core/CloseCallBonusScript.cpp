@@ -1,7 +1,130 @@
 #include "game/core/CloseCallBonusScript.hpp"
 
+#include "engine/animation/AnimationController.hpp"
+#include "engine/core/NumberFormat.hpp"
+#include "engine/physics/Collider.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "game/core/GameManager.hpp"
+#include "game/core/OverAllGameManager.hpp"
+#include "game/core/Services.hpp"
+#include "game/core/Widgets.hpp"
+#include "game/presentation/AudioManager.hpp"
+
+#include <string>
+#include <vector>
+
 namespace game {
 
 int CloseCallBonusScript::combos = 0;
+
+void CloseCallBonusScript::on_start() {
+    combos = 0;
+    if (GameManager::GM) {
+        GameManager::GM->CloseOvertakes = 0;
+    }
+}
+
+void CloseCallBonusScript::on_update() {
+    if (timer > 0) {
+        timer -= time().delta_time;
+        return;
+    }
+    combos = 0;
+    if (ComboPanel && ComboPanel->active_self()) {
+        ComboPanel->set_active(false);
+    }
+}
+
+void CloseCallBonusScript::on_trigger_exit(engine::Collider& other) {
+    auto* run = GameManager::GM.get();
+    if (!other.game_object().compare_tag("TrafficCollider") || !run || run->_speed <= 70) {
+        return;
+    }
+    sound::play(&AudioManager::closeCallSound);
+    timer = 3;
+    combos += 1;
+    // One close call per traffic car.
+    other.set_enabled(false);
+    PopUp_Image(other.game_object().position().x);
+    run->CloseOvertakes += 1;
+    if (combos >= 2) {
+        write(ComboText, engine::NumberFormat::integer(static_cast<long long>(combos)));
+        if (ComboPanel && !ComboPanel->active_self()) {
+            ComboPanel->set_active(true);
+        }
+    }
+}
+
+void CloseCallBonusScript::PopUp_Image(float TrafficCarPosition) {
+    auto* run = GameManager::GM.get();
+    engine::Text* label = PopUp ? PopUp->get_component_in_children<engine::Text>(true) : nullptr;
+    if (label) {
+        label->set_enabled(true);
+    }
+    if (session().GameMode == 3) {
+        if (label) {
+            label->set_text("+0.1s");
+            label->color = {0.0f, 1.0f, 0.0f, 1.0f};
+        }
+        if (run) {
+            // The same 0.1 s as the run controller's own close-call bonus.
+            run->closeCallBonusTime();
+        }
+    } else {
+        if (label) {
+            label->set_text("+" + std::to_string(combos * 100));
+        }
+        if (run) {
+            run->score += static_cast<float>(combos * 100);
+        }
+    }
+    if (!PopUp || !MainCam) {
+        return;
+    }
+    const glm::vec3 here = game_object().position();
+    const float offset = here.x > TrafficCarPosition ? -60.0f : 60.0f;
+    const glm::vec3 p = MainCam->world_to_screen(here);
+    const glm::vec2 at{p.x + offset, p.y + 50.0f};
+    // Widgets are placed on the screen, not by their transforms.
+    if (auto* rect = PopUp->get_component<engine::RectTransform>()) {
+        rect->set_screen_position(at);
+    }
+    auto& copy =
+        world().instantiate(*PopUp, glm::vec3(at, 0.0f), glm::quat(1, 0, 0, 0), Parent.get());
+    if (auto* rect = copy.get_component<engine::RectTransform>()) {
+        rect->set_screen_position(at);
+    }
+    if (auto* animation = copy.get_component<engine::AnimationController>()) {
+        animation->play("PopUp");
+    }
+    start_routine(Pop_Cancel(copy.handle()));
+}
+
+engine::Routine CloseCallBonusScript::Pop_Cancel(engine::Handle<engine::GameObject> copy) {
+    co_await engine::wait_seconds(4);
+    if (auto* object = copy.get()) {
+        world().destroy(*object);
+    }
+}
+
+void CloseCallBonusScript::describe(engine::TypeBuilder<CloseCallBonusScript>& type) {
+    type.field("timer", &CloseCallBonusScript::timer)
+        .property("combos", [](const CloseCallBonusScript&) { return combos; })
+        .property("ComboText",
+                  [](const CloseCallBonusScript& self) { return label_text(self.ComboText); })
+        .property("ComboPanel",
+                  [](const CloseCallBonusScript& self) { return is_shown(self.ComboPanel); })
+        .property("PopUps", [](const CloseCallBonusScript& self) {
+            std::vector<std::string> shown;
+            if (self.Parent) {
+                for (const auto* copy : self.Parent->children()) {
+                    if (const auto* label = copy->get_component<engine::Text>()) {
+                        shown.push_back(label->text);
+                    }
+                }
+            }
+            return shown;
+        });
+}
 
 } // namespace game

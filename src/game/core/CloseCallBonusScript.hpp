@@ -1,15 +1,40 @@
 #pragma once
 
 #include "engine/core/World.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/ui/Text.hpp"
 
 namespace game {
 
-// Scores close overtakes of traffic and builds combos from them.
+// Sits on a trigger volume around the player car. A traffic car's close-call
+// collider leaving it at speed is a close overtake: it grows the combo, pays
+// score (or time in timed runs) and shows a pop-up beside the car. The combo
+// lapses three seconds after the last close call.
 class CloseCallBonusScript : public engine::Component {
     ENGINE_COMPONENT(CloseCallBonusScript)
 public:
     // The current combo length, shared by every instance.
     static int combos;
+
+    engine::Handle<engine::Text> ComboText;
+    engine::Handle<engine::GameObject> ComboPanel;
+    // A label with a "PopUp" animation state; copied for every close call.
+    engine::Handle<engine::GameObject> PopUp;
+    // Screen-space container of the copies.
+    engine::Handle<engine::GameObject> Parent;
+    engine::Handle<engine::Camera> MainCam;
+
+    void on_start() override;
+    void on_update() override;
+    void on_trigger_exit(engine::Collider& other) override;
+
+    void PopUp_Image(float TrafficCarPosition);
+    engine::Routine Pop_Cancel(engine::Handle<engine::GameObject> copy);
+
+    static void describe(engine::TypeBuilder<CloseCallBonusScript>& type);
+
+private:
+    float timer = 0;
 };
 
 } // namespace game
