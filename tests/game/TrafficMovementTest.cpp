@@ -1,0 +1,158 @@
+#include "engine/animation/AnimationController.hpp"
+#include "support/TrafficFixture.hpp"
+
+#include <cmath>
+
+namespace {
+
+class TrafficMovementTest : public traffic_testing::LevelTest {};
+
+TEST_F(TrafficMovementTest, ThePaceIsPerFrameDownToTenMillisecondFrames) {
+    const struct {
+        double frame_time;
+        float metres_per_second; // with ZSpeed 40
+    } rates[] = {{1.0 / 30, 12.0f}, {1.0 / 60, 24.0f}, {1.0 / 100, 40.0f}, {1.0 / 144, 40.0f}};
+    for (const auto& rate : rates) {
+        SCOPED_TRACE(rate.frame_time);
+        start_quiet({{"mode", "one-way"}}, rate.frame_time);
+        auto& car = place(1, 2.5f, 120);
+        frames(1);
+        movement(car).ZSpeed = 40;
+        const float z0 = car.position().z;
+        const auto second = static_cast<long long>(std::lround(1.0 / rate.frame_time));
+        frames(second);
+        EXPECT_NEAR(car.position().z - z0, rate.metres_per_second, 0.05f);
+        EXPECT_FLOAT_EQ(car.position().x, 2.5f);
+    }
+}
+
+TEST_F(TrafficMovementTest, APaceIsDrawnOnceForEachCarAndOncomingOnlyOnTheLeftOfATwoWayRoad) {
+    for (const char* mode : {"one-way", "two-way"}) {
+        start_quiet({{"mode", mode}});
+        const bool two_way = std::string(mode) == "two-way";
+        for (float x : {-7.5f, -2.5f, 2.5f, 7.5f}) {
+            for (int i = 0; i < 10; ++i) {
+                auto& car = place(i % 5, x, 100.0f + 15.0f * static_cast<float>(i),
+                                  two_way && x < 0 ? 180.0f : 0.0f);
+                frames(1);
+                const int pace = movement(car).ZSpeed;
+                if (two_way && x < 0) {
+                    EXPECT_TRUE(pace >= -49 && pace <= -35) << mode << " " << x << " " << pace;
+                } else {
+                    EXPECT_TRUE(pace >= 30 && pace <= 49) << mode << " " << x << " " << pace;
+                }
+                frames(1);
+                EXPECT_EQ(movement(car).ZSpeed, pace) << "drawn once";
+                world().destroy(car);
+            }
+        }
+    }
+}
+
+TEST_F(TrafficMovementTest, ACarDrivingIntoTheSlowDownVolumeAheadTradesPaceWithItsLeader) {
+    start_quiet({{"mode", "one-way"}});
+    auto& leader = place(4, 2.5f, 150); // a bus, 11.5 m long
+    auto& follower = place(0, 2.5f, 150 - 5.75f - 3.2f - 1.9f - 1.0f);
+    frames(1);
+    movement(leader).ZSpeed = 30;
+    movement(follower).ZSpeed = 45;
+    auto* lights = movement(follower).BrakeLights.get();
+    ASSERT_NE(lights, nullptr);
+    ASSERT_FALSE(lights->active_self());
+    for (int i = 0; i < 60 && movement(follower).ZSpeed == 45; ++i) {
+        frames(1);
+    }
+    EXPECT_EQ(movement(follower).ZSpeed, 27);
+    EXPECT_EQ(movement(leader).ZSpeed, 33) << "exactly one exchange";
+    EXPECT_TRUE(lights->active_self());
+    EXPECT_FALSE(movement(leader).BrakeLights->active_self());
+    frames(50);
+    EXPECT_TRUE(lights->active_self());
+    frames(15);
+    EXPECT_FALSE(lights->active_self()) << "the brake lights go out after a second";
+    EXPECT_EQ(movement(follower).ZSpeed, 27);
+    EXPECT_EQ(movement(leader).ZSpeed, 33);
+}
+
+TEST_F(TrafficMovementTest, ACarIsRemovedOnceMoreThan15MetresBehindThePlayerInAStraightLine) {
+    start_quiet({{"mode", "one-way"}});
+    run().NumberOfCarsInTrafic = 0;
+    auto& near_behind = place(1, 2.5f, -12);  // 12.3 m away
+    auto& wide_behind = place(1, -7.5f, -14); // 15.9 m away, only 14 m along the road
+    auto& beside = place(1, -7.5f, 0.5f);
+    const auto near_handle = near_behind.handle();
+    const auto wide_handle = wide_behind.handle();
+    const auto beside_handle = beside.handle();
+    frames(2);
+    EXPECT_TRUE(near_handle);
+    EXPECT_FALSE(wide_handle);
+    EXPECT_TRUE(beside_handle);
+    EXPECT_EQ(run().NumberOfCarsInTrafic, 2);
+}
+
+TEST_F(TrafficMovementTest, ACarTooFarAheadOfASlowPlayerIsRemovedButNotOneAheadOfAFastPlayer) {
+    const struct {
+        float speed;
+        bool kept;
+    } cases[] = {{45, false}, {60, true}};
+    for (const auto& c : cases) {
+        start_quiet({{"mode", "one-way"}});
+        auto& car = place(2, 2.5f, 200);
+        frames(1);
+        movement(car).ZSpeed = 40;
+        car.set_position({2.5f, 0, player().position().z + 272});
+        run().NumberOfCarsInTrafic = 1;
+        run()._speed = c.speed;
+        const auto handle = car.handle();
+        frames(2);
+        EXPECT_EQ(static_cast<bool>(handle), c.kept) << "speed " << c.speed;
+        EXPECT_EQ(run().NumberOfCarsInTrafic, c.kept ? 1 : 0);
+    }
+}
+
+TEST_F(TrafficMovementTest, AnOncomingCarGoesOnlyOnceBehindThePlayerAndFarEnough) {
+    start_quiet({{"mode", "two-way"}});
+    auto& car = place(0, -2.5f, 400, 180);
+    const auto handle = car.handle();
+    frames(1);
+    ASSERT_LT(movement(car).ZSpeed, 0);
+    run()._speed = 20; // slower than any pace + 10
+    glm::vec3 last = car.position();
+    glm::vec3 player_at = player().position();
+    int frames_run = 0;
+    while (handle && frames_run < 1200) {
+        last = handle->position();
+        player_at = player().position();
+        frames(1);
+        ++frames_run;
+    }
+    ASSERT_FALSE(handle) << "removed in the end";
+    EXPECT_LT(last.z, player_at.z) << "never while ahead, however far";
+    EXPECT_GT(glm::distance(last, player_at), 14.0f);
+}
+
+TEST_F(TrafficMovementTest, OffTheRoadSidewaysTheResetAnimationPlays) {
+    start_quiet({{"mode", "one-way"}});
+    auto& inside = place(0, 7.5f, 100);
+    auto& outside = place(0, 7.8f, 140);
+    frames(1);
+    auto* still = inside.get_component<engine::AnimationController>();
+    auto* reset = outside.get_component<engine::AnimationController>();
+    EXPECT_FALSE(still->enabled());
+    EXPECT_TRUE(reset->enabled());
+    EXPECT_EQ(reset->current_state(), "TrafficCar_reset");
+}
+
+TEST_F(TrafficMovementTest, TheRunsEndClearsTheTrafficWithoutTouchingTheCount) {
+    start_quiet({{"mode", "one-way"}});
+    const auto a = place(0, 2.5f, 100).handle();
+    const auto b = place(3, -2.5f, 160).handle();
+    const int count = run().NumberOfCarsInTrafic;
+    run().IsGameOver = true;
+    frames(1);
+    EXPECT_FALSE(a);
+    EXPECT_FALSE(b);
+    EXPECT_EQ(run().NumberOfCarsInTrafic, count);
+}
+
+} // namespace
