@@ -140,6 +140,7 @@ void GameManager::GameOver() {
         write(GameOverStatus, "Crashed !");
         record_best(store, settings.GameMode == 1 ? "OW_HS" : "TW_HS", score);
     } else if (settings.GameMode == 3) {
+        // Time attack keeps a best score too, as the open modes do.
         if (settings._MissionType == MissionType::OnlyTimer) {
             record_best(store, "TA_HS", score);
         }

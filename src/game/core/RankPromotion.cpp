@@ -41,6 +41,7 @@ void RankPromotion::on_start() {
     XP = Temp_XP = store.get_int("XP");
     Ti = static_cast<float>(XP);
     NextRankPoints = Temp_NextRankPoints = store.get_int("NextRankPoints");
+    // The bar replays the run from the rank it started at.
     write(Rank_Value, whole(Rank));
     set_fill(Rank_FillAmount, static_cast<float>(XP) / static_cast<float>(NextRankPoints));
 

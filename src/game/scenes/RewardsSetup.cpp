@@ -93,10 +93,10 @@ void earnings_lines(engine::GameObject& screen, RankPromotion& results) {
                                  TextAlignment::MiddleRight);
         y -= 52;
     }
-    label(screen, "TotalEarnings Caption", {top_centre, {-120, -500}, {360, 50}}, "TOTAL EARNED",
+    label(screen, "TotalEarnings Caption", {top_centre, {-120, -488}, {360, 50}}, "TOTAL EARNED",
           28, caption_colour, TextAlignment::MiddleLeft);
     results.TotalEarnings_Value =
-        label(screen, "TotalEarnings_Value", {top_centre, {380, -500}, {220, 50}}, "0", 38, gold,
+        label(screen, "TotalEarnings_Value", {top_centre, {380, -488}, {220, 50}}, "0", 38, gold,
               TextAlignment::MiddleRight);
 }
 
