@@ -6,8 +6,9 @@ namespace engine {
 namespace {
 
 constexpr std::array<const char*, static_cast<std::size_t>(Key::Count)> key_names = {
-    "LeftArrow", "RightArrow", "UpArrow", "DownArrow", "A", "D", "W", "S", "Space", "H", "C",
-    "P",         "V",          "Z",       "X",         "Q", "E", "R", "T", "Escape", "Return", "F11"};
+    "LeftArrow", "RightArrow", "UpArrow", "DownArrow", "A",      "D",  "W", "S",
+    "Space",     "H",          "C",       "P",         "V",      "Z",  "X", "Q",
+    "E",         "R",          "T",       "Escape",    "Return", "F11"};
 
 } // namespace
 
@@ -20,7 +21,9 @@ std::optional<Key> key_from_name(std::string_view name) {
     return std::nullopt;
 }
 
-const char* key_name(Key key) { return key_names[static_cast<std::size_t>(key)]; }
+const char* key_name(Key key) {
+    return key_names[static_cast<std::size_t>(key)];
+}
 
 void Input::press(Key key) {
     auto& s = state(key);

@@ -1,5 +1,6 @@
-#include "../support/TestComponents.hpp"
 #include "platform/headless/ScenarioRunner.hpp"
+
+#include "../support/TestComponents.hpp"
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -90,7 +91,8 @@ TEST(ScenarioRunner, ErrorsNameTheLineAndStopTheRun) {
         {"scene TestScene\n\n# comment\ncall Counter.SetRunning maybe\n",
          "test.scenario:4: Counter.SetRunning takes a bool argument, not \"maybe\""},
         {"scene TestScene\ncall Counter.Explode\n", "test.scenario:2: Counter has no operation"},
-        {"scene TestScene\ncall Counter.Tick 3\n", "test.scenario:2: Counter.Tick takes no argument"},
+        {"scene TestScene\ncall Counter.Tick 3\n",
+         "test.scenario:2: Counter.Tick takes no argument"},
         {"scene TestScene\ncall Wheel.Spin\n", "test.scenario:2: there is no live Wheel component"},
         {"scene Nowhere\n", "test.scenario:1: there is no scene named \"Nowhere\"; known scenes: "
                             "Other Scene TestScene"},

@@ -38,10 +38,10 @@ TEST(WorldFrame, HooksRunInFrameOrderAndSceneOrder) {
 
     // 0.03 s owes one fixed step of 0.02 s.
     world.step(0.03);
-    EXPECT_EQ(journal, (std::vector<std::string>{
-                           "a:start", "b1:start", "b2:start", "a:fixed", "b1:fixed", "b2:fixed",
-                           "a:update", "b1:update", "b2:update", "a:late", "b1:late", "b2:late",
-                           "a:gui", "b1:gui", "b2:gui"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"a:start", "b1:start", "b2:start", "a:fixed", "b1:fixed",
+                                        "b2:fixed", "a:update", "b1:update", "b2:update", "a:late",
+                                        "b1:late", "b2:late", "a:gui", "b1:gui", "b2:gui"}));
 }
 
 TEST(WorldFrame, FixedStepsFollowScaledTime) {
@@ -50,8 +50,8 @@ TEST(WorldFrame, FixedStepsFollowScaledTime) {
         int frames;
         int expected_steps;
     };
-    for (const Case c : {Case{1.0f, 60, 50}, Case{0.5f, 60, 25}, Case{0.0f, 60, 0},
-                         Case{2.0f, 30, 50}}) {
+    for (const Case c :
+         {Case{1.0f, 60, 50}, Case{0.5f, 60, 25}, Case{0.0f, 60, 0}, Case{2.0f, 30, 50}}) {
         std::vector<std::string> journal;
         World world;
         world.create_object("x").add_component<Recorder>(&journal, "x");

@@ -24,7 +24,9 @@ public:
     void on_destroy() override { note("destroy"); }
     void Ping() { note("ping"); }
 
-    static void describe(engine::TypeBuilder<Recorder>& type) { type.method("Ping", &Recorder::Ping); }
+    static void describe(engine::TypeBuilder<Recorder>& type) {
+        type.method("Ping", &Recorder::Ping);
+    }
 
     std::vector<std::string>* journal_ = nullptr;
     std::string name_;
