@@ -644,6 +644,8 @@ struct World::CopyMap : detail::CloneContext {
 };
 
 GameObject& World::copy_tree(const GameObject& original, GameObject* parent, CopyMap& copies) {
+    // Taken first: a copy placed under its own original must not copy itself.
+    const auto children = original.children_;
     GameObject& copy = create_object(original.name_, parent);
     copy.tag_ = original.tag_;
     copy.layer_ = original.layer_;
@@ -661,7 +663,7 @@ GameObject& World::copy_tree(const GameObject& original, GameObject* parent, Cop
         copies.components[component.get()] = cloned;
         copy.components_.push_back(std::move(cloned));
     }
-    for (const auto* child : original.children_) {
+    for (const auto* child : children) {
         copy_tree(*child, &copy, copies);
     }
     return copy;

@@ -265,6 +265,16 @@ TEST(WorldTemplates, CopyOfALiveObjectCarriesItsStateAndInnerReferences) {
     EXPECT_FLOAT_EQ(copy.position().y, 2.0f);
 }
 
+TEST(WorldTemplates, ACopyPlacedUnderItsOriginalCopiesTheOriginalOnly) {
+    World world;
+    auto& popup = world.create_object("popup");
+    world.create_object("text", &popup);
+    auto& copy = world.instantiate(popup, &popup);
+    EXPECT_EQ(copy.parent(), &popup);
+    EXPECT_EQ(copy.children().size(), 1u);
+    EXPECT_EQ(popup.children().size(), 2u);
+}
+
 TEST(WorldFinding, ComponentsOnChildrenAndAncestors) {
     World world;
     auto& car = world.create_object("car");
