@@ -7,7 +7,9 @@
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
+#include "game/core/GameManager.hpp"
 #include "game/scenes/Scenes.hpp"
+#include "game/world/TrafficSpawner.hpp"
 #include "platform/desktop/DesktopPlatform.hpp"
 
 #include <algorithm>
@@ -199,6 +201,18 @@ TEST_F(WindowTest, TrafficCarsOnScreenAreDrawn) {
     auto desktop = start("day");
     auto& world = desktop->world();
     const glm::ivec2 size = desktop->drawable_size();
+    // Each kind of traffic car, placed in the lanes just ahead of the player.
+    auto* spawner = world.find_component<game::TrafficSpawner>();
+    ASSERT_NE(spawner, nullptr);
+    ASSERT_FALSE(spawner->TrafficTemplates.empty());
+    const float player_z = game::GameManager::GM->Player->position().z;
+    float lane = -7.5f;
+    float ahead = 20.0f;
+    for (const auto& kind : spawner->TrafficTemplates) {
+        world.instantiate(kind, {lane, 0.0f, player_z + ahead}, glm::quat(1, 0, 0, 0));
+        lane += 5.0f;
+        ahead += 12.0f;
+    }
     int checked = 0;
     for (auto* car : world.find_all_with_tag("Traffic")) {
         if (!car->active_in_hierarchy() || car->parent()) {
@@ -213,9 +227,7 @@ TEST_F(WindowTest, TrafficCarsOnScreenAreDrawn) {
         EXPECT_GT(pixels_drawn_by(*desktop, *car, *box), 40) << car->name();
         ++checked;
     }
-    if (checked == 0) {
-        GTEST_SKIP() << "no traffic car near enough to check yet";
-    }
+    EXPECT_EQ(checked, static_cast<int>(spawner->TrafficTemplates.size()));
 }
 
 TEST_F(WindowTest, NightSkyIsDarkerThanTheDaySky) {
