@@ -16,7 +16,8 @@ using kit::Colour;
 using kit::Place;
 using kit::rgb;
 
-const Colour panel_colour = rgb(12, 18, 30, 0.78f);
+// Light enough to stand out against the night sky, dark enough for white text by day.
+const Colour panel_colour = rgb(34, 46, 72, 0.88f);
 const Colour accent = rgb(255, 196, 40);
 const Colour control_colour = rgb(255, 255, 255, 0.22f);
 
