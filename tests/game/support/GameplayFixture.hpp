@@ -1,48 +1,23 @@
 #pragma once
 
+#include "RunFixture.hpp"
 #include "engine/animation/AnimationController.hpp"
 #include "engine/physics/BoxCollider.hpp"
 #include "engine/physics/Rigidbody.hpp"
-#include "game/core/GameManager.hpp"
-#include "game/core/OverAllGameManager.hpp"
-#include "game/scenes/LaunchOptions.hpp"
-#include "game/scenes/Scenes.hpp"
 #include "game/world/TrafficMovement.hpp"
-#include "platform/headless/HeadlessPlatform.hpp"
 
 #include <functional>
-#include <gtest/gtest.h>
-#include <initializer_list>
-#include <memory>
-#include <string>
-#include <utility>
 
 namespace testing_support {
 
 // "Level_1" in a fresh headless platform (the run's statics expire with their
 // world), started from launch options, with the spawned traffic taken away so
 // that only the cars a test places can touch the player.
-class GameplayFixture : public ::testing::Test {
+class GameplayFixture : public RunFixture {
 protected:
-    using Options = std::initializer_list<std::pair<const char*, const char*>>;
-
-    void SetUp() override { game::LaunchOptions::pending().clear(); }
-    void TearDown() override { game::LaunchOptions::pending().clear(); }
-
-    // `before` runs on the fresh platform before the scene opens (store presets).
     void start(Options options = {},
                const std::function<void(platform::HeadlessPlatform&)>& before = {}) {
-        game::LaunchOptions::pending().clear();
-        for (const auto& [name, value] : options) {
-            ASSERT_FALSE(game::LaunchOptions::pending().set(name, value)) << name << " " << value;
-        }
-        ASSERT_FALSE(game::LaunchOptions::pending().check());
-        platform = std::make_unique<platform::HeadlessPlatform>();
-        if (before) {
-            before(*platform);
-        }
-        game::register_scenes(platform->world());
-        platform->world().open_scene("Level_1");
+        RunFixture::start(options, StartWith{1.0 / 60.0, before});
         no_spawned_traffic();
     }
 
@@ -56,13 +31,6 @@ protected:
         }
     }
 
-    void frames(long long n) { platform->run_frames(n); }
-    void seconds(double s) {
-        platform->run_frames(static_cast<long long>(s / platform->frame_time() + 0.5));
-    }
-    game::GameManager& run() { return *game::GameManager::GM; }
-    game::OverAllGameManager& session() { return *game::OverAllGameManager::OA_GM; }
-    engine::GameObject& car() { return *run().Player; }
     engine::MemoryStore& store() { return platform->store(); }
 
     // Lets the ad service report everything it owes and the game hear of it.
@@ -104,15 +72,6 @@ protected:
         platform->set_frame_time(frame_time);
         return traffic;
     }
-
-    // A registered field read by name, for the private ones.
-    template <class T> static T field(const engine::Component& component, const char* name) {
-        const auto* info = component.type().find_field(name);
-        EXPECT_NE(info, nullptr) << name;
-        return info ? info->read(component).template get<T>() : T{};
-    }
-
-    std::unique_ptr<platform::HeadlessPlatform> platform;
 };
 
 } // namespace testing_support

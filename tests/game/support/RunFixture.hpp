@@ -6,6 +6,7 @@
 #include "game/scenes/Scenes.hpp"
 #include "platform/headless/HeadlessPlatform.hpp"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <memory>
@@ -14,6 +15,12 @@
 
 namespace testing_support {
 
+struct StartWith {
+    double frame_time = 1.0 / 60.0;
+    // Runs on the fresh platform before the scene opens (store presets).
+    std::function<void(platform::HeadlessPlatform&)> before;
+};
+
 // A gameplay scene in a fresh headless platform, started from launch options.
 class RunFixture : public ::testing::Test {
 protected:
@@ -21,19 +28,29 @@ protected:
 
     void TearDown() override { game::LaunchOptions::pending().clear(); }
 
-    void start(Options options = {}) {
+    void start(Options options = {}) { start(options, StartWith{}); }
+    void start(Options options, const StartWith& with) {
         game::LaunchOptions::pending().clear();
         for (const auto& [name, value] : options) {
             ASSERT_FALSE(game::LaunchOptions::pending().set(name, value)) << name << " " << value;
         }
         ASSERT_FALSE(game::LaunchOptions::pending().check());
         platform.reset(); // its singletons must be gone before the next scene
-        platform = std::make_unique<platform::HeadlessPlatform>();
+        platform::HeadlessOptions headless;
+        headless.frame_time = with.frame_time;
+        platform = std::make_unique<platform::HeadlessPlatform>(headless);
+        if (with.before) {
+            with.before(*platform);
+        }
         game::register_scenes(platform->world());
-        platform->world().open_scene("Level_1");
+        ASSERT_TRUE(platform->world().open_scene("Level_1"));
     }
 
     void frames(long long n) { platform->run_frames(n); }
+    void seconds(double s) {
+        platform->run_frames(static_cast<long long>(s / platform->frame_time() + 0.5));
+    }
+    engine::World& world() { return platform->world(); }
     // Switches off the parts that put things in the car's way, for rules
     // that are checked on an empty road.
     void empty_road() {
