@@ -46,6 +46,7 @@ const char* DesktopOptions::usage() {
 
 std::optional<std::string> DesktopOptions::parse(int argc, const char* const* argv,
                                                  const engine::GameHooks& game) {
+    bool control_chosen = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view option = argv[i];
         if (option == "--help" || option == "-h") {
@@ -118,12 +119,18 @@ std::optional<std::string> DesktopOptions::parse(int argc, const char* const* ar
             if (auto problem = game.set_option(option.substr(2), value)) {
                 return problem;
             }
+            control_chosen = control_chosen || option == "--control";
         } else {
             return "unknown option " + std::string(option);
         }
     }
     if (!screenshot.empty() && frames < 0) {
         frames = 90;
+    }
+    // A computer has keys and seldom a tilt sensor: steer with the arrows
+    // unless the player asks for tilt.
+    if (!control_chosen && game.set_option) {
+        game.set_option("control", "buttons");
     }
     if (game.check_options) {
         return game.check_options();

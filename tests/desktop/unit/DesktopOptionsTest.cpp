@@ -57,9 +57,17 @@ TEST(DesktopOptions, GameOptionsGoToTheGame) {
     };
     platform::DesktopOptions options;
     EXPECT_FALSE(parse(options, {"--weather", "night", "--map", "4"}, game));
-    ASSERT_EQ(seen.size(), 2u);
+    ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0], std::make_pair(std::string("weather"), std::string("night")));
+    // Without a choice the desktop steers with the keys.
+    EXPECT_EQ(seen[2], std::make_pair(std::string("control"), std::string("buttons")));
     EXPECT_TRUE(parse(options, {"--weather", "bad"}, game));
+
+    seen.clear();
+    platform::DesktopOptions tilted;
+    EXPECT_FALSE(parse(tilted, {"--control", "tilt"}, game));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], std::make_pair(std::string("control"), std::string("tilt")));
 }
 
 } // namespace
