@@ -11,6 +11,7 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <string>
 
 namespace platform {
 namespace {
@@ -45,7 +46,20 @@ void main() {
 }
 )";
 
-const char* mesh_fragment = R"(#version 330 core
+// Value noise shared by the ground texture and the clouds.
+const char* noise_functions = R"(
+float hash(vec2 p) {
+    return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453);
+}
+float noise(vec2 p) {
+    vec2 i = floor(p), f = fract(p);
+    f = f * f * (3.0 - 2.0 * f);
+    return mix(mix(hash(i), hash(i + vec2(1, 0)), f.x),
+               mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), f.x), f.y);
+}
+)";
+
+const char* mesh_fragment_head = R"(#version 330 core
 in vec3 v_world;
 in vec3 v_normal;
 in vec3 v_unit;
@@ -65,16 +79,9 @@ uniform int u_fog_mode;
 uniform vec3 u_fog;
 out vec4 o_color;
 
-float hash(vec2 p) {
-    return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453);
-}
-float noise(vec2 p) {
-    vec2 i = floor(p), f = fract(p);
-    f = f * f * (3.0 - 2.0 * f);
-    return mix(mix(hash(i), hash(i + vec2(1, 0)), f.x),
-               mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), f.x), f.y);
-}
+)";
 
+const char* mesh_fragment_body = R"(
 void main() {
     vec3 base = v_color.rgb;
     float alpha = v_color.a;
@@ -137,7 +144,7 @@ void main() {
 }
 )";
 
-const char* sky_fragment = R"(#version 330 core
+const char* sky_fragment_head = R"(#version 330 core
 in vec2 v_ndc;
 uniform mat4 u_inverse_view_proj;
 uniform vec3 u_eye;
@@ -150,16 +157,9 @@ uniform float u_overcast;
 uniform float u_time;
 out vec4 o_color;
 
-float hash(vec2 p) {
-    return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453);
-}
-float noise(vec2 p) {
-    vec2 i = floor(p), f = fract(p);
-    f = f * f * (3.0 - 2.0 * f);
-    return mix(mix(hash(i), hash(i + vec2(1, 0)), f.x),
-               mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), f.x), f.y);
-}
-float fbm(vec2 p) {
+)";
+
+const char* sky_fragment_body = R"(float fbm(vec2 p) {
     float v = 0.0, a = 0.5;
     for (int i = 0; i < 4; ++i) {
         v += a * noise(p);
@@ -199,6 +199,10 @@ void main() {
     o_color = vec4(sky, 1.0);
 }
 )";
+
+std::string fragment_source(const char* head, const char* body) {
+    return std::string(head) + noise_functions + body;
+}
 
 struct Plane {
     glm::vec3 normal;
@@ -248,8 +252,10 @@ bool weather(engine::World& world, engine::ParticleKind kind) {
 } // namespace
 
 void SceneRenderer::init() {
-    mesh_program_ = GlProgram(mesh_vertex, mesh_fragment);
-    sky_program_ = GlProgram(sky_vertex, sky_fragment);
+    mesh_program_ =
+        GlProgram(mesh_vertex, fragment_source(mesh_fragment_head, mesh_fragment_body).c_str());
+    sky_program_ =
+        GlProgram(sky_vertex, fragment_source(sky_fragment_head, sky_fragment_body).c_str());
     shapes_.upload();
 
     glGenVertexArrays(1, &vao_);
