@@ -1,10 +1,6 @@
-#include "game/scenes/LaunchOptions.hpp"
-#include "game/scenes/Scenes.hpp"
-#include "platform/headless/HeadlessPlatform.hpp"
-#include "platform/headless/ScenarioRunner.hpp"
+#include "support/ScenarioFile.hpp"
 
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,23 +8,8 @@ namespace {
 
 using nlohmann::json;
 
-// Plays a scenario file of the suite and keeps its printed lines.
 std::vector<json> play(const char* name) {
-    game::LaunchOptions::pending().clear();
-    platform::HeadlessPlatform headless;
-    game::register_scenes(headless.world());
-    std::ostringstream out;
-    std::ostringstream err;
-    platform::ScenarioRunner runner(headless, out, err, game::hooks());
-    const int status = runner.run_file(std::string(LANERUSH_SOURCE_DIR "/tests/scenarios/") + name);
-    game::LaunchOptions::pending().clear();
-    EXPECT_EQ(status, 0) << err.str();
-    std::vector<json> lines;
-    std::istringstream text(out.str());
-    for (std::string line; std::getline(text, line);) {
-        lines.push_back(json::parse(line));
-    }
-    return lines;
+    return testing_support::play_scenario_file(name);
 }
 
 } // namespace

@@ -1,33 +1,8 @@
-#include "engine/core/Log.hpp"
-#include "game/scenes/LaunchOptions.hpp"
-#include "game/scenes/Scenes.hpp"
-#include "platform/headless/ScenarioRunner.hpp"
+#include "support/ScenarioFile.hpp"
 
 #include <gtest/gtest.h>
-#include <sstream>
 
 namespace {
-
-std::vector<nlohmann::json> play_scenario(const std::string& file) {
-    game::LaunchOptions::pending().clear();
-    std::vector<nlohmann::json> lines;
-    {
-        platform::HeadlessPlatform headless;
-        auto hooks = game::hooks();
-        hooks.register_scenes(headless.world());
-        std::ostringstream out;
-        std::ostringstream err;
-        platform::ScenarioRunner runner(headless, out, err, hooks);
-        EXPECT_EQ(runner.run_file(std::string(LANERUSH_SOURCE_DIR "/tests/scenarios/") + file), 0)
-            << err.str();
-        std::istringstream text(out.str());
-        for (std::string line; std::getline(text, line);) {
-            lines.push_back(nlohmann::json::parse(line));
-        }
-    }
-    game::LaunchOptions::pending().clear();
-    return lines;
-}
 
 const nlohmann::json& fields_of(const std::vector<nlohmann::json>& lines, std::size_t index) {
     return lines.at(index)["fields"];
@@ -36,7 +11,7 @@ const nlohmann::json& fields_of(const std::vector<nlohmann::json>& lines, std::s
 } // namespace
 
 TEST(RunScenario, HoldingAccelerateOnSnowAtNightSettlesJustAboveTopSpeed) {
-    const auto lines = play_scenario("run_accelerate_snow_night.scenario");
+    const auto lines = testing_support::play_scenario_file("run_accelerate_snow_night.scenario");
     ASSERT_EQ(lines.size(), 10u);
     // Lines: start (run, car), at 18 s, one frame later, one second later, session, events.
     EXPECT_EQ(fields_of(lines, 0)["MaxSpeed"], 105);

@@ -1,13 +1,9 @@
-#include "game/scenes/LaunchOptions.hpp"
-#include "game/scenes/Scenes.hpp"
-#include "platform/headless/HeadlessPlatform.hpp"
-#include "platform/headless/ScenarioRunner.hpp"
+#include "support/ScenarioFile.hpp"
 
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,19 +28,7 @@ struct Lines {
 class TrafficWeaveScenario : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        game::LaunchOptions::pending().clear();
-        platform::HeadlessPlatform headless;
-        game::register_scenes(headless.world());
-        std::ostringstream out;
-        std::ostringstream err;
-        platform::ScenarioRunner runner(headless, out, err, game::hooks());
-        ASSERT_EQ(runner.run_file(LANERUSH_SOURCE_DIR "/tests/scenarios/traffic_weave.scenario"), 0)
-            << err.str();
-        std::istringstream text(out.str());
-        for (std::string line; std::getline(text, line);) {
-            lines.all.push_back(json::parse(line));
-        }
-        game::LaunchOptions::pending().clear();
+        lines.all = testing_support::play_scenario_file("traffic_weave.scenario");
     }
     static void TearDownTestSuite() { lines.all.clear(); }
     static Lines lines;

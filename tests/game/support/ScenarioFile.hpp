@@ -1,0 +1,38 @@
+#pragma once
+
+#include "game/scenes/LaunchOptions.hpp"
+#include "game/scenes/Scenes.hpp"
+#include "platform/headless/HeadlessPlatform.hpp"
+#include "platform/headless/ScenarioRunner.hpp"
+
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// Plays a scenario file of tests/scenarios against the game and returns the
+// lines it printed. The run's options are cleared before and after.
+inline std::vector<nlohmann::json> play_scenario_file(const std::string& name) {
+    game::LaunchOptions::pending().clear();
+    std::vector<nlohmann::json> lines;
+    {
+        platform::HeadlessPlatform headless;
+        const auto hooks = game::hooks();
+        hooks.register_scenes(headless.world());
+        std::ostringstream out;
+        std::ostringstream err;
+        platform::ScenarioRunner runner(headless, out, err, hooks);
+        EXPECT_EQ(runner.run_file(std::string(LANERUSH_SOURCE_DIR "/tests/scenarios/") + name), 0)
+            << err.str();
+        std::istringstream text(out.str());
+        for (std::string line; std::getline(text, line);) {
+            lines.push_back(nlohmann::json::parse(line));
+        }
+    }
+    game::LaunchOptions::pending().clear();
+    return lines;
+}
+
+} // namespace testing_support
