@@ -179,4 +179,13 @@ template <class T> T* GameObject::get_component_in_parent() const {
     return nullptr;
 }
 
+template <class T> Handle<T> detail::reference_to(GameObject& object) {
+    if constexpr (std::is_same_v<T, GameObject>) {
+        return object.handle();
+    } else {
+        T* found = object.get_component<T>();
+        return found ? found->template handle_as<T>() : Handle<T>();
+    }
+}
+
 } // namespace engine

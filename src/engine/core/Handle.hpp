@@ -35,6 +35,8 @@ CloneContext* active_clone_context();
 // empty once its target has been destroyed.
 template <class T> class Handle {
 public:
+    using element_type = T;
+
     Handle() = default;
     Handle(std::nullptr_t) {}
     explicit Handle(std::weak_ptr<T> target) : target_(std::move(target)) {}

@@ -38,6 +38,15 @@ const FieldInfo* TypeInfo::find_field(std::string_view name) const {
     return nullptr;
 }
 
+const WireInfo* TypeInfo::find_wire(std::string_view name) const {
+    for (const auto& wire : wires_) {
+        if (wire.name == name) {
+            return &wire;
+        }
+    }
+    return nullptr;
+}
+
 namespace detail {
 
 std::string describe_target(const GameObject& object) {

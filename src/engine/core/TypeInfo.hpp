@@ -2,6 +2,7 @@
 
 #include "engine/core/Handle.hpp"
 
+#include <algorithm>
 #include <functional>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -38,6 +39,22 @@ struct FieldInfo {
     std::function<bool(Component&, const nlohmann::json&)> write;
 };
 
+// A reference field that a screen file points at its widgets: one object for a
+// plain reference, any number in order for a list.
+struct WireInfo {
+    std::string name;
+    bool list = false;
+    // A scene may leave it out (the rules then skip it).
+    bool optional = false;
+    // What each object must carry: "object" or a component class name.
+    std::string expects;
+    // Points the field at these objects; returns what went wrong, or nothing.
+    std::function<std::optional<std::string>(Component&, const std::vector<GameObject*>&)> wire;
+    // The field refers to a live target (every element, for a list; a list
+    // must not be empty).
+    std::function<bool(const Component&)> bound;
+};
+
 // What the outside world may know of a component class: its name, the
 // operations that can be called by name and the fields that can be inspected.
 class TypeInfo {
@@ -49,14 +66,18 @@ public:
     const FieldInfo* find_field(std::string_view name) const;
     const std::vector<MethodInfo>& methods() const { return methods_; }
     const std::vector<FieldInfo>& fields() const { return fields_; }
+    const WireInfo* find_wire(std::string_view name) const;
+    const std::vector<WireInfo>& wires() const { return wires_; }
 
     void add_method(MethodInfo method) { methods_.push_back(std::move(method)); }
     void add_field(FieldInfo field) { fields_.push_back(std::move(field)); }
+    void add_wire(WireInfo wire) { wires_.push_back(std::move(wire)); }
 
 private:
     std::string name_;
     std::vector<MethodInfo> methods_;
     std::vector<FieldInfo> fields_;
+    std::vector<WireInfo> wires_;
 };
 
 namespace detail {
@@ -171,6 +192,28 @@ template <class F> bool field_from_json(F& field, const nlohmann::json& json) {
     }
 }
 
+// The reference to what this object is or carries, empty when it carries no
+// T; defined with GameObject.
+template <class T> Handle<T> reference_to(GameObject& object);
+
+template <class T> std::string reference_label() {
+    if constexpr (std::is_same_v<T, GameObject>) {
+        return "object";
+    } else if constexpr (requires { T::static_type(); }) {
+        return T::static_type().name();
+    } else {
+        return "control";
+    }
+}
+
+template <class T> std::optional<std::string> wire_reference(Handle<T>& field, GameObject* object) {
+    field = object ? reference_to<T>(*object) : Handle<T>();
+    if (!field) {
+        return "has no " + reference_label<T>();
+    }
+    return std::nullopt;
+}
+
 } // namespace detail
 
 // Registers the named operations and inspectable fields of a component class.
@@ -215,6 +258,55 @@ public:
         }
         info_.add_field(std::move(info));
         return *this;
+    }
+
+    // A reference a screen file wires to its widgets: Handle<X> or a list of them.
+    template <class F> TypeBuilder& wire(std::string name, F T::*member, bool optional = false) {
+        WireInfo info;
+        info.name = std::move(name);
+        info.optional = optional;
+        if constexpr (detail::IsVector<F>::value) {
+            using Element = typename detail::IsVector<F>::element;
+            static_assert(detail::IsHandle<Element>::value, "wire a Handle or a list of Handles");
+            info.list = true;
+            info.expects = detail::reference_label<typename Element::element_type>();
+            info.wire =
+                [member](Component& self,
+                         const std::vector<GameObject*>& objects) -> std::optional<std::string> {
+                F list(objects.size());
+                for (std::size_t i = 0; i < objects.size(); ++i) {
+                    if (auto problem = detail::wire_reference(list[i], objects[i])) {
+                        return "element " + std::to_string(i) + " " + *problem;
+                    }
+                }
+                static_cast<T&>(self).*member = std::move(list);
+                return std::nullopt;
+            };
+            info.bound = [member](const Component& self) {
+                const F& list = static_cast<const T&>(self).*member;
+                return !list.empty() &&
+                       std::all_of(list.begin(), list.end(), [](const auto& h) { return bool(h); });
+            };
+        } else {
+            static_assert(detail::IsHandle<F>::value, "wire a Handle or a list of Handles");
+            info.expects = detail::reference_label<typename F::element_type>();
+            info.wire =
+                [member](Component& self,
+                         const std::vector<GameObject*>& objects) -> std::optional<std::string> {
+                if (objects.size() != 1) {
+                    return "takes one object, not " + std::to_string(objects.size());
+                }
+                return detail::wire_reference(static_cast<T&>(self).*member, objects.front());
+            };
+            info.bound = [member](const Component& self) {
+                return bool(static_cast<const T&>(self).*member);
+            };
+        }
+        info_.add_wire(std::move(info));
+        return *this;
+    }
+    template <class F> TypeBuilder& wire_optional(std::string name, F T::*member) {
+        return wire(std::move(name), member, true);
     }
 
     // A value that is not a member (a derived or static one).
