@@ -1,0 +1,298 @@
+#include "engine/ui/ScreenLoader.hpp"
+
+#include "engine/animation/AnimationController.hpp"
+#include "engine/animation/PanelAnimator.hpp"
+#include "engine/core/World.hpp"
+#include "engine/ui/BackAction.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/Scrollbar.hpp"
+#include "engine/ui/Text.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
+
+using engine::ScreenLoader;
+using testing::HasSubstr;
+
+namespace {
+
+// A screen component of the usual shape: widget fields and operations.
+class Panelled : public engine::Component {
+    ENGINE_COMPONENT(Panelled)
+public:
+    engine::Handle<engine::Text> Title;
+    engine::Handle<engine::Image> Bar;
+    engine::Handle<engine::GameObject> Dialog;
+    engine::Handle<engine::PanelAnimator> Animator;
+    std::vector<engine::Handle<engine::Button>> Items;
+    engine::Handle<engine::Text> Optional;
+    std::vector<std::string> calls;
+
+    void Go() { calls.push_back("Go"); }
+    void Show(bool flag) { calls.push_back(flag ? "Show:true" : "Show:false"); }
+    void Pick(int n) { calls.push_back("Pick:" + std::to_string(n)); }
+    void Volume(float v) { calls.push_back("Volume:" + std::to_string(v)); }
+    void Open(std::string what) { calls.push_back("Open:" + what); }
+
+    static void describe(engine::TypeBuilder<Panelled>& type) {
+        type.method("Go", &Panelled::Go)
+            .method("Show", &Panelled::Show)
+            .method("Pick", &Panelled::Pick)
+            .method("Volume", &Panelled::Volume)
+            .method("Open", &Panelled::Open)
+            .wire("Title", &Panelled::Title)
+            .wire("Bar", &Panelled::Bar)
+            .wire("Dialog", &Panelled::Dialog)
+            .wire("Animator", &Panelled::Animator)
+            .wire("Items", &Panelled::Items)
+            .wire_optional("Optional", &Panelled::Optional);
+    }
+};
+
+class Other : public engine::Component {
+    ENGINE_COMPONENT(Other)
+public:
+    int pings = 0;
+    void Ping() { ++pings; }
+    static void describe(engine::TypeBuilder<Other>& type) { type.method("Ping", &Other::Ping); }
+};
+
+const char* const full_screen = R"({
+  "canvas": {"name": "Menu", "sort_order": 3, "navigation": true},
+  "styles": {"big": {"font_size": 40, "color": "#ff000080"}},
+  "back": "Go",
+  "widgets": [
+    {"name": "Title", "kind": "text", "text": "HELLO", "anchor": "top", "position": [0, -40],
+     "size": [400, 60], "font_size": 48, "align": "left"},
+    {"name": "Bar", "kind": "image", "color": [0, 1, 0], "fill": 0.25, "anchor": "stretch",
+     "margin": [10, 20, 30, 40]},
+    {"name": "Row", "kind": "row", "spacing": 20, "size": [1000, 100],
+     "repeat": {"count": 3, "item": {"name": "Item {n}", "kind": "button", "style": "big",
+                                     "size": [100, 50], "text": "{n}",
+                                     "on_click": {"call": "Pick", "arg": 0}}}},
+    {"name": "Hold", "kind": "button", "color": "#ffffff", "on_hold": "Show"},
+    {"name": "Volume", "kind": "scrollbar", "color": "#00000000", "value": 0.5,
+     "on_change": "Volume"},
+    {"name": "Dialog", "active": false, "back": [{"call": "Show", "arg": false}, "Go"],
+     "children": [
+       {"name": "Ok", "kind": "button", "color": "#ffffff", "interactable": false,
+        "on_click": [{"call": "Open", "arg": "page"}, {"target": "Other", "call": "Ping"}]}]},
+    {"include": "part"}
+  ],
+  "animator": {"panels": [{"parameter": "DialogPannel", "panel": "Dialog",
+                           "transition": "slide-from-top", "duration": 0.5}]},
+  "wire": {"Panelled": {"Title": "Title", "Bar": "Bar", "Dialog": "Dialog", "Animator": ".",
+                        "Items": ["Row/*", "Hold"]}}
+})";
+
+class ScreenFiles : public ::testing::Test {
+protected:
+    engine::World world;
+    Panelled& screen = world.create_object("Screen").add_component<Panelled>();
+    Other& other = world.create_object("Other").add_component<Other>();
+    std::map<std::string, std::string> includes = {
+        {"part", R"({"widgets": [{"name": "Footer", "kind": "text", "text": "from a part"}]})"},
+        {"loop", R"({"widgets": [{"include": "loop"}]})"}};
+    ScreenLoader loader{nlohmann::json::object(),
+                        [this](std::string_view name) -> std::optional<std::string_view> {
+                            auto found = includes.find(std::string(name));
+                            if (found == includes.end()) {
+                                return std::nullopt;
+                            }
+                            return std::string_view(found->second);
+                        }};
+
+    engine::GameObject& load(const std::string& text) {
+        return loader.load(world, "menu.json", text, {&screen, &other});
+    }
+
+    std::string error_of(const std::string& text) {
+        try {
+            load(text);
+        } catch (const engine::ScreenError& error) {
+            return error.what();
+        }
+        return "no error";
+    }
+
+    static engine::Rect rect_of(engine::GameObject& root, const char* path) {
+        return ScreenLoader::find_path(root, path)
+            ->get_component<engine::RectTransform>()
+            ->screen_rect();
+    }
+};
+
+} // namespace
+
+TEST_F(ScreenFiles, BuildLayOutAndWireAScreen) {
+    auto& root = load(full_screen);
+    auto* canvas = root.get_component<engine::Canvas>();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(root.name(), "Menu");
+    EXPECT_EQ(canvas->sort_order, 3);
+    EXPECT_TRUE(canvas->keyboard_navigation);
+    canvas->set_screen_size({1280, 720});
+
+    // Anchored to the top centre, 40 px down; stretched with its margins.
+    EXPECT_EQ(rect_of(root, "Title"), (engine::Rect{{440, 650}, {840, 710}}));
+    EXPECT_EQ(rect_of(root, "Bar"), (engine::Rect{{10, 20}, {1250, 680}}));
+    EXPECT_EQ(screen.Title->alignment, engine::TextAlignment::MiddleLeft);
+    EXPECT_EQ(screen.Title->font_size, 48);
+    EXPECT_FLOAT_EQ(screen.Bar->fill_amount(), 0.25f);
+
+    // A row centres its items with the spacing between them.
+    EXPECT_EQ(rect_of(root, "Row/Item 1"), (engine::Rect{{470, 335}, {570, 385}}));
+    EXPECT_EQ(rect_of(root, "Row/Item 3"), (engine::Rect{{710, 335}, {810, 385}}));
+    auto* caption = ScreenLoader::find_path(root, "Row/Item 2/Item 2 Caption");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->get_component<engine::Text>()->text, "2");
+    EXPECT_EQ(caption->get_component<engine::Text>()->font_size, 40);
+    EXPECT_FLOAT_EQ(
+        ScreenLoader::find_path(root, "Row/Item 1")->get_component<engine::Image>()->color.a,
+        128.0f / 255.0f);
+
+    // Lists take every child of a path, then the paths that follow, in order.
+    ASSERT_EQ(screen.Items.size(), 4u);
+    EXPECT_EQ(screen.Items[3]->game_object().name(), "Hold");
+    EXPECT_EQ(screen.Animator.get(), root.get_component<engine::PanelAnimator>());
+    EXPECT_EQ(ScreenLoader::unbound_wires(screen), std::vector<std::string>{});
+    EXPECT_FALSE(screen.Dialog->active_self());
+    EXPECT_EQ(ScreenLoader::find_path(root, "Footer")->get_component<engine::Text>()->text,
+              "from a part");
+
+    const auto& binding = screen.Animator->bindings().front();
+    EXPECT_EQ(binding.parameter, "DialogPannel");
+    EXPECT_EQ(binding.transition, engine::PanelTransition::SlideFromTop);
+    EXPECT_FLOAT_EQ(binding.duration, 0.5f);
+}
+
+TEST_F(ScreenFiles, ControlsCallTheirOperationsWithTheirArguments) {
+    auto& root = load(full_screen);
+    auto* item = ScreenLoader::find_path(root, "Row/Item 1")->get_component<engine::Button>();
+    item->click();
+    auto* hold = ScreenLoader::find_path(root, "Hold")->get_component<engine::Button>();
+    hold->pointer_down({0, {0, 0}});
+    hold->pointer_up({0, {0, 0}}, false);
+    ScreenLoader::find_path(root, "Volume")->get_component<engine::Scrollbar>()->set_value(0.75f);
+    root.get_component<engine::BackAction>()->fire();
+    screen.Dialog->set_active(true);
+    screen.Dialog->get_component<engine::BackAction>()->fire();
+    auto* ok = ScreenLoader::find_path(root, "Dialog/Ok")->get_component<engine::Button>();
+    EXPECT_FALSE(ok->interactable);
+    ok->interactable = true;
+    ok->click();
+
+    EXPECT_EQ(screen.calls,
+              (std::vector<std::string>{"Pick:0", "Show:true", "Show:false", "Volume:0.750000",
+                                        "Go", "Show:false", "Go", "Open:page"}));
+    EXPECT_EQ(other.pings, 1);
+}
+
+TEST_F(ScreenFiles, UnboundWiresAreNamedAndOptionalOnesSkipped) {
+    load(R"({"canvas": {"name": "C"}, "widgets": [{"name": "T", "kind": "text"}],
+             "wire": {"Panelled": {"Title": "T"}}})");
+    EXPECT_EQ(ScreenLoader::unbound_wires(screen),
+              (std::vector<std::string>{"Bar", "Dialog", "Animator", "Items"}));
+}
+
+TEST_F(ScreenFiles, AScreenLoadsUnderAParentWithoutACanvas) {
+    auto& canvas = world.create_object("Existing");
+    canvas.add_component<engine::Canvas>();
+    auto& root =
+        loader.load(world, "part.json", R"({"widgets": [{"name": "Extra"}]})", {}, &canvas);
+    EXPECT_EQ(&root, &canvas);
+    EXPECT_NE(canvas.find_child("Extra"), nullptr);
+}
+
+// Each damaged file names itself, the place in it and what is wrong there.
+TEST_F(ScreenFiles, DamagedFilesAreRefusedWithTheirPlace) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"canvas": {"name": "C"}, "widgets": [)", "menu.json: not valid JSON"},
+        {R"({"canvas": {"name": "C"}})", "menu.json: /: needs \"widgets\""},
+        {R"({"widgets": []})", "menu.json: /: needs \"canvas\""},
+        {R"({"canvas": {"name": "C"}, "widget": []})", "menu.json: /widget: unknown key"},
+        {R"({"canvas": {"name": "C"}, "widgets": [{"name": "A", "colour": "#fff"}]})",
+         "menu.json: /widgets/0/colour: unknown key"},
+        {R"({"canvas": {"name": "C"}, "widgets": [{"kind": "text"}]})",
+         "menu.json: /widgets/0: needs \"name\""},
+        {R"({"canvas": {"name": "C"}, "widgets": [{"name": "A", "kind": "knob"}]})",
+         "menu.json: /widgets/0/kind: unknown kind \"knob\""},
+        {R"({"canvas": {"name": "C"}, "widgets": [{"name": "A", "color": "red"}]})",
+         "menu.json: /widgets/0/color: must be a colour"},
+        {R"({"canvas": {"name": "C"}, "widgets": [{"name": "A", "children": [
+            {"name": "B", "kind": "button", "color": "#ffffff", "on_click": "Goo"}]}]})",
+         "menu.json: /widgets/0/children/0/on_click: Panelled has no operation \"Goo\""},
+        {R"({"canvas": {"name": "C"}, "widgets": [
+            {"name": "B", "kind": "button", "color": "#ffffff", "on_click": "Show"}]})",
+         "/widgets/0/on_click: Panelled.Show takes a bool arg"},
+        {R"({"canvas": {"name": "C"}, "widgets": [
+            {"name": "B", "kind": "button", "color": "#ffffff", "on_click": {"call": "Go", "arg": 1}}]})",
+         "/widgets/0/on_click: Panelled.Go takes no arg"},
+        {R"({"canvas": {"name": "C"}, "widgets": [
+            {"name": "B", "kind": "button", "color": "#ffffff", "on_click": {"call": "Pick", "arg": "x"}}]})",
+         "/widgets/0/on_click: Panelled.Pick takes a int arg"},
+        {R"({"canvas": {"name": "C"}, "widgets": [
+            {"name": "B", "kind": "scrollbar", "color": "#ffffff", "on_change": "Go"}]})",
+         "/widgets/0/on_change: Panelled.Go must take a float from the control"},
+        {R"({"canvas": {"name": "C"}, "widgets": [
+            {"name": "B", "kind": "button", "color": "#ffffff", "on_click": {"target": "Nobody", "call": "Go"}}]})",
+         "/widgets/0/on_click: no component of class Nobody"},
+        {R"({"canvas": {"name": "C"}, "widgets": [{"name": "A", "on_click": "Go"}]})",
+         "/widgets/0/on_click: a panel is not a control"},
+        {R"({"canvas": {"name": "C"}, "widgets": [{"name": "A"}],
+             "wire": {"Panelled": {"Title": "A"}}})",
+         "menu.json: /wire/Panelled/Title: Title needs a Text: the widget has no Text"},
+        {R"({"canvas": {"name": "C"}, "widgets": [], "wire": {"Panelled": {"Title": "Nowhere"}}})",
+         "/wire/Panelled/Title: no widget at \"Nowhere\""},
+        {R"({"canvas": {"name": "C"}, "widgets": [], "wire": {"Panelled": {"Score": "A"}}})",
+         "/wire/Panelled/Score: Panelled has no widget field \"Score\""},
+        {R"({"canvas": {"name": "C"}, "widgets": [{"name": "A"}], "wire": {"Panelled": {"Dialog": ["A"]}}})",
+         "/wire/Panelled/Dialog: takes one widget path, not a list"},
+        {R"({"canvas": {"name": "C"}, "widgets": [], "animator": {"panels": [{"parameter": "P", "panel": "X"}]}})",
+         "/animator/panels/0/panel: no widget at \"X\""},
+        {R"({"canvas": {"name": "C"}, "widgets": [{"include": "missing"}]})",
+         "/widgets/0/include: there is no screen file named \"missing\""},
+        {R"({"canvas": {"name": "C"}, "widgets": [{"include": "loop"}]})",
+         "includes nest deeper than 8 files"},
+        {R"({"canvas": {"name": "C"}, "widgets": [{"name": "G", "kind": "grid", "columns": 0,
+             "children": [{"name": "A"}]}]})",
+         "/widgets/0/columns: must be 1 or more"},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_THAT(error_of(text), HasSubstr(expected)) << text;
+    }
+}
+
+TEST_F(ScreenFiles, ARefusedScreenLeavesNothingBehind) {
+    EXPECT_NE(error_of(R"({"canvas": {"name": "Broken"}, "widgets": [{"name": "A"}],
+                           "wire": {"Panelled": {"Title": "A"}}})"),
+              "no error");
+    world.step(1.0 / 60.0);
+    EXPECT_EQ(world.find("Broken"), nullptr);
+    EXPECT_EQ(world.find("A"), nullptr);
+}
+
+TEST(ScreenGrid, FillsRowsLeftToRightFromTheTop) {
+    engine::World world;
+    ScreenLoader loader;
+    auto& root = loader.load(world, "grid.json", R"({"canvas": {"name": "C"}, "widgets": [
+        {"name": "G", "kind": "grid", "columns": 2, "cell": [100, 40], "spacing": [10, 20],
+         "repeat": {"count": 3, "item": {"name": "Cell {i}"}}}]})",
+                             {});
+    root.get_component<engine::Canvas>()->set_screen_size({1280, 720});
+    auto rect = [&](const char* path) {
+        return ScreenLoader::find_path(root, path)
+            ->get_component<engine::RectTransform>()
+            ->screen_rect();
+    };
+    // Two rows of 40 with 20 between: the grid spans y 310..410 around the centre 360.
+    EXPECT_EQ(rect("G/Cell 0"), (engine::Rect{{535, 370}, {635, 410}}));
+    EXPECT_EQ(rect("G/Cell 1"), (engine::Rect{{645, 370}, {745, 410}}));
+    EXPECT_EQ(rect("G/Cell 2"), (engine::Rect{{535, 310}, {635, 350}}));
+}
