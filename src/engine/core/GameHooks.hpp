@@ -1,11 +1,13 @@
 #pragma once
 
+#include "engine/core/ScenarioCommand.hpp"
 #include "engine/core/World.hpp"
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -22,6 +24,9 @@ struct GameHooks {
     // The window lost focus (the player switched away): a run in progress
     // should pause. The front end flushes the store itself.
     std::function<void(engine::World&)> on_focus_lost;
+    // The game's own scenario commands, after the runner's; a name the runner
+    // already has is refused.
+    std::vector<ScenarioCommand> scenario_commands;
 };
 
 } // namespace engine

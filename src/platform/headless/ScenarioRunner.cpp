@@ -1,13 +1,17 @@
 #include "platform/headless/ScenarioRunner.hpp"
 
 #include "engine/core/Log.hpp"
+#include "platform/headless/ScenarioUiCommands.hpp"
+#include "platform/headless/ScenarioWords.hpp"
 
-#include <charconv>
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <exception>
 #include <fmt/format.h>
 #include <fstream>
-#include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 
 namespace platform {
@@ -15,51 +19,10 @@ namespace {
 
 using ordered_json = nlohmann::ordered_json;
 
-struct Arity {
-    std::size_t min;
-    std::size_t max;
-};
-
-const std::map<std::string, Arity, std::less<>>& verbs() {
-    static const std::map<std::string, Arity, std::less<>> table = {
-        {"seed", {1, 1}},          {"frame-time", {1, 1}},   {"store", {3, 3}},
-        {"scene", {1, 99}},        {"frames", {1, 1}},       {"seconds", {1, 1}},
-        {"call", {1, 2}},          {"set", {2, 2}},          {"tilt", {3, 3}},
-        {"press", {1, 1}},         {"release", {1, 1}},      {"print", {1, 99}},
-        {"print-object", {1, 99}}, {"print-store", {0, 99}}, {"print-events", {0, 0}},
-        {"print-log", {0, 0}},     {"option", {2, 2}},       {"ads", {1, 3}},
-        {"network", {1, 1}},       {"print-ads", {0, 0}},
-    };
-    return table;
-}
-
-std::optional<long long> parse_integer(std::string_view text) {
-    long long value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-std::optional<double> parse_number(std::string_view text) {
-    double value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-std::optional<bool> parse_bool(std::string_view text) {
-    if (text == "true") {
-        return true;
-    }
-    if (text == "false") {
-        return false;
-    }
-    return std::nullopt;
-}
+using namespace scenario_words;
+using engine::ScenarioCommand;
+using Problem = ScenarioCommand::Problem;
+using Words = std::vector<std::string>;
 
 // Splits a line into words; "double quotes" keep spaces, # starts a comment.
 std::vector<std::string> split_words(std::string_view line, std::string& problem) {
@@ -101,14 +64,6 @@ std::vector<std::string> split_words(std::string_view line, std::string& problem
     return words;
 }
 
-std::string join(const std::vector<std::string>& words) {
-    std::string joined;
-    for (const auto& word : words) {
-        joined += (joined.empty() ? "" : " ") + word;
-    }
-    return joined;
-}
-
 struct Target {
     std::string type;
     std::string object; // empty: any object
@@ -146,11 +101,215 @@ std::string list_names(const std::vector<std::string>& names) {
     return names.empty() ? "none" : join(names);
 }
 
+Problem check_seed(const Words& w) {
+    auto seed = parse_integer(w[0]);
+    if (!seed || *seed < 0 || *seed > 0xffffffffLL) {
+        return fmt::format("seed must be a whole number from 0 to 4294967295, not \"{}\"", w[0]);
+    }
+    return std::nullopt;
+}
+
+Problem check_frame_time(const Words& w) {
+    auto value = parse_number(w[0]);
+    if (!value || *value <= 0 || *value > 1) {
+        return fmt::format("frame-time must be a positive number of seconds up to 1, not \"{}\"",
+                           w[0]);
+    }
+    return std::nullopt;
+}
+
+Problem check_seconds(const Words& w) {
+    auto value = parse_number(w[0]);
+    if (!value || *value <= 0) {
+        return fmt::format("seconds must be a positive number of seconds, not \"{}\"", w[0]);
+    }
+    return std::nullopt;
+}
+
+Problem check_frames(const Words& w) {
+    auto frames = parse_integer(w[0]);
+    if (!frames || *frames < 0) {
+        return fmt::format("frames must be a whole number of 0 or more, not \"{}\"", w[0]);
+    }
+    return std::nullopt;
+}
+
+Problem check_store(const Words& w) {
+    if (w[1] == "int") {
+        auto value = parse_integer(w[2]);
+        if (!value || *value < INT32_MIN || *value > INT32_MAX) {
+            return fmt::format("\"{}\" is not a 32-bit integer", w[2]);
+        }
+    } else if (w[1] == "float") {
+        if (!parse_number(w[2])) {
+            return fmt::format("\"{}\" is not a number", w[2]);
+        }
+    } else if (w[1] != "string") {
+        return fmt::format("store type must be int, float or string, not \"{}\"", w[1]);
+    }
+    return std::nullopt;
+}
+
+Problem check_tilt(const Words& w) {
+    for (const auto& word : w) {
+        if (!parse_number(word)) {
+            return fmt::format("tilt takes three numbers (x y z in g), not \"{}\"", word);
+        }
+    }
+    return std::nullopt;
+}
+
+Problem check_key(const Words& w) {
+    if (!engine::key_from_name(w[0])) {
+        return fmt::format("unknown key \"{}\"", w[0]);
+    }
+    return std::nullopt;
+}
+
+std::function<Problem(const Words&)> check_member_target(std::string verb) {
+    return [verb = std::move(verb)](const Words& w) -> Problem {
+        if (!parse_target(w[0], true)) {
+            return fmt::format("{} needs Class.member or Class@Object.member, not \"{}\"", verb,
+                               w[0]);
+        }
+        return std::nullopt;
+    };
+}
+
+Problem check_print(const Words& w) {
+    if (!parse_target(w[0], false)) {
+        return fmt::format("print needs a class name or Class@Object, not \"{}\"", w[0]);
+    }
+    return std::nullopt;
+}
+
+// "ads deliver", or "ads script load ok|fail", "ads script show ok|fail",
+// "ads script reward yes|no".
+Problem check_ads(const Words& w) {
+    if (w[0] == "deliver" && w.size() == 1) {
+        return std::nullopt;
+    }
+    if (w[0] == "script" && w.size() == 3) {
+        const bool yes_no = w[1] == "reward";
+        if ((w[1] == "load" || w[1] == "show") && (w[2] == "ok" || w[2] == "fail")) {
+            return std::nullopt;
+        }
+        if (yes_no && (w[2] == "yes" || w[2] == "no")) {
+            return std::nullopt;
+        }
+        return fmt::format("ads script {} takes {}, not \"{}\"", w[1],
+                           yes_no ? "yes or no" : "ok or fail", w[2]);
+    }
+    return fmt::format("ads takes \"deliver\" or \"script load|show ok|fail\" or "
+                       "\"script reward yes|no\", not \"{}\"",
+                       join(w));
+}
+
+Problem check_network(const Words& w) {
+    if (!engine::Device::parse_network(w[0])) {
+        return fmt::format("network takes online, offline or auto, not \"{}\"", w[0]);
+    }
+    return std::nullopt;
+}
+
+// A run that cannot fail by itself (what it calls may still stop the run).
+template <class Action> std::function<Problem(engine::ScenarioContext&)> act(Action action) {
+    return [action](engine::ScenarioContext& context) -> Problem {
+        action(context.words);
+        return std::nullopt;
+    };
+}
+
+// A name the line splitter reads back as that one word.
+bool writable_name(const std::string& name) {
+    return !name.empty() && name.front() != '"' &&
+           std::none_of(name.begin(), name.end(), [](char c) {
+               return c == '#' || std::isspace(static_cast<unsigned char>(c));
+           });
+}
+
 } // namespace
 
 ScenarioRunner::ScenarioRunner(HeadlessPlatform& platform, std::ostream& out, std::ostream& err,
                                engine::GameHooks game)
-    : platform_(platform), out_(out), err_(err), game_(std::move(game)) {}
+    : platform_(platform), out_(out), err_(err), game_(std::move(game)) {
+    build_table();
+}
+
+void ScenarioRunner::build_table() {
+    auto& p = platform_;
+    table_ = {
+        {"seed", 1, 1, check_seed, act([&p](const Words& w) {
+             p.set_seed(static_cast<std::uint32_t>(*parse_integer(w[0])));
+         })},
+        {"frame-time", 1, 1, check_frame_time,
+         act([&p](const Words& w) { p.set_frame_time(*parse_number(w[0])); })},
+        {"store", 3, 3, check_store, act([this](const Words& w) { set_store(w); })},
+        {"option", 2, 2, {}, act([this](const Words& w) { set_option(w); })},
+        {"scene", 1, 99, {}, act([this](const Words& w) { open_scene(w); })},
+        {"frames", 1, 1, check_frames,
+         act([&p](const Words& w) { p.run_frames(*parse_integer(w[0])); })},
+        {"seconds", 1, 1, check_seconds, act([&p](const Words& w) {
+             p.run_frames(
+                 static_cast<long long>(std::llround(*parse_number(w[0]) / p.frame_time())));
+         })},
+        {"call", 1, 2, check_member_target("call"), act([this](const Words& w) { call(w); })},
+        {"set", 2, 2, check_member_target("set"), act([this](const Words& w) { set_field(w); })},
+        {"tilt", 3, 3, check_tilt, act([&p](const Words& w) {
+             p.input().set_acceleration(
+                 {*parse_number(w[0]), *parse_number(w[1]), *parse_number(w[2])});
+         })},
+        {"press", 1, 1, check_key,
+         act([&p](const Words& w) { p.input().press(*engine::key_from_name(w[0])); })},
+        {"release", 1, 1, check_key,
+         act([&p](const Words& w) { p.input().release(*engine::key_from_name(w[0])); })},
+        {"print", 1, 99, check_print, act([this](const Words& w) { print_components(w); })},
+        {"print-object", 1, 99, {}, act([this](const Words& w) { print_object(w); })},
+        {"print-store", 0, 99, {}, act([this](const Words& w) { print_store(w); })},
+        {"print-events", 0, 0, {}, act([this](const Words&) { print_events(); })},
+        {"print-log", 0, 0, {}, act([this](const Words&) { print_log(); })},
+        {"ads", 1, 3, check_ads, act([this](const Words& w) { ads(w); })},
+        {"network", 1, 1, check_network, act([&p](const Words& w) {
+             p.device().set_network_override(*engine::Device::parse_network(w[0]));
+         })},
+        {"print-ads", 0, 0, {}, act([this](const Words&) { print_ads(); })},
+    };
+    for (auto& command : ui_scenario_commands()) {
+        table_.push_back(std::move(command));
+    }
+
+    std::set<std::string, std::less<>> game_names;
+    for (const auto& command : game_.scenario_commands) {
+        const auto& name = command.name;
+        if (!writable_name(name)) {
+            table_problem_ = fmt::format(
+                "the game's scenario command \"{}\" has a name no scenario line can start with",
+                name);
+        } else if (find_command(name)) {
+            table_problem_ = fmt::format(
+                "the game's scenario command \"{}\" has the name of a built-in command", name);
+        } else if (!game_names.insert(name).second) {
+            table_problem_ = fmt::format("the game gives the scenario command \"{}\" twice", name);
+        } else if (command.min_words > command.max_words) {
+            table_problem_ = fmt::format(
+                "the game's scenario command \"{}\" takes at least {} words but at most {}", name,
+                command.min_words, command.max_words);
+        } else if (!command.run) {
+            table_problem_ =
+                fmt::format("the game's scenario command \"{}\" has nothing to run", name);
+        }
+        if (!table_problem_.empty()) {
+            return;
+        }
+    }
+    table_.insert(table_.end(), game_.scenario_commands.begin(), game_.scenario_commands.end());
+}
+
+const ScenarioCommand* ScenarioRunner::find_command(std::string_view name) const {
+    auto found = std::find_if(table_.begin(), table_.end(),
+                              [name](const ScenarioCommand& c) { return c.name == name; });
+    return found == table_.end() ? nullptr : &*found;
+}
 
 int ScenarioRunner::run_file(const std::filesystem::path& file) {
     std::ifstream in(file);
@@ -164,6 +323,10 @@ int ScenarioRunner::run_file(const std::filesystem::path& file) {
 }
 
 int ScenarioRunner::run_text(std::string_view text, std::string_view file_name) {
+    if (!table_problem_.empty()) {
+        err_ << file_name << ": " << table_problem_ << "\n";
+        return exit_scenario_error;
+    }
     commands_.clear();
     int line = 0;
     try {
@@ -217,183 +380,89 @@ void ScenarioRunner::parse(std::string_view text) {
 
 // Everything that can be known before the run starts.
 void ScenarioRunner::check(const Command& command) const {
-    auto verb = verbs().find(command.verb);
-    if (verb == verbs().end()) {
+    const ScenarioCommand* verb = find_command(command.verb);
+    if (!verb) {
         throw Failure{fmt::format("unknown command \"{}\"", command.verb)};
     }
     const auto count = command.words.size();
-    if (count < verb->second.min || count > verb->second.max) {
-        const auto& arity = verb->second;
-        throw Failure{
-            arity.min == arity.max
-                ? fmt::format("{} takes {} argument(s), got {}", command.verb, arity.min, count)
-                : fmt::format("{} takes {} to {} arguments, got {}", command.verb, arity.min,
-                              arity.max, count)};
+    if (count < verb->min_words || count > verb->max_words) {
+        throw Failure{verb->min_words == verb->max_words
+                          ? fmt::format("{} takes {} argument(s), got {}", command.verb,
+                                        verb->min_words, count)
+                          : fmt::format("{} takes {} to {} arguments, got {}", command.verb,
+                                        verb->min_words, verb->max_words, count)};
     }
-    const auto& w = command.words;
-    const auto& v = command.verb;
-    if (v == "seed") {
-        auto seed = parse_integer(w[0]);
-        if (!seed || *seed < 0 || *seed > 0xffffffffLL) {
-            throw Failure{
-                fmt::format("seed must be a whole number from 0 to 4294967295, not \"{}\"", w[0])};
-        }
-    } else if (v == "frame-time" || v == "seconds") {
-        auto value = parse_number(w[0]);
-        if (!value || *value <= 0 || (v == "frame-time" && *value > 1)) {
-            throw Failure{fmt::format("{} must be a positive number of seconds{}, not \"{}\"", v,
-                                      v == "frame-time" ? " up to 1" : "", w[0])};
-        }
-    } else if (v == "frames") {
-        auto frames = parse_integer(w[0]);
-        if (!frames || *frames < 0) {
-            throw Failure{
-                fmt::format("frames must be a whole number of 0 or more, not \"{}\"", w[0])};
-        }
-    } else if (v == "store") {
-        if (w[1] == "int") {
-            auto value = parse_integer(w[2]);
-            if (!value || *value < INT32_MIN || *value > INT32_MAX) {
-                throw Failure{fmt::format("\"{}\" is not a 32-bit integer", w[2])};
-            }
-        } else if (w[1] == "float") {
-            if (!parse_number(w[2])) {
-                throw Failure{fmt::format("\"{}\" is not a number", w[2])};
-            }
-        } else if (w[1] != "string") {
-            throw Failure{fmt::format("store type must be int, float or string, not \"{}\"", w[1])};
-        }
-    } else if (v == "tilt") {
-        for (const auto& word : w) {
-            if (!parse_number(word)) {
-                throw Failure{
-                    fmt::format("tilt takes three numbers (x y z in g), not \"{}\"", word)};
-            }
-        }
-    } else if (v == "press" || v == "release") {
-        if (!engine::key_from_name(w[0])) {
-            throw Failure{fmt::format("unknown key \"{}\"", w[0])};
-        }
-    } else if (v == "call" || v == "set") {
-        if (!parse_target(w[0], true)) {
-            throw Failure{
-                fmt::format("{} needs Class.member or Class@Object.member, not \"{}\"", v, w[0])};
-        }
-    } else if (v == "ads") {
-        check_ads(w);
-    } else if (v == "network") {
-        if (!engine::Device::parse_network(w[0])) {
-            throw Failure{fmt::format("network takes online, offline or auto, not \"{}\"", w[0])};
-        }
-    } else if (v == "print") {
-        if (!parse_target(w[0], false)) {
-            throw Failure{
-                fmt::format("print needs a class name or Class@Object, not \"{}\"", w[0])};
-        }
+    if (!verb->check) {
+        return;
+    }
+    Problem problem;
+    try {
+        problem = verb->check(command.words);
+    } catch (const std::exception& error) {
+        problem = error.what();
+    }
+    if (problem) {
+        throw Failure{*problem};
     }
 }
 
 void ScenarioRunner::execute(const Command& command) {
-    const auto& w = command.words;
-    const auto& v = command.verb;
-    if (v == "seed") {
-        platform_.set_seed(static_cast<std::uint32_t>(*parse_integer(w[0])));
-    } else if (v == "frame-time") {
-        platform_.set_frame_time(*parse_number(w[0]));
-    } else if (v == "store") {
-        if (scene_opened_) {
-            throw Failure{"store keys are set before the first scene"};
-        }
-        auto& store = platform_.store();
-        if (w[1] == "int") {
-            store.set_int(w[0], static_cast<int>(*parse_integer(w[2])));
-        } else if (w[1] == "float") {
-            store.set_float(w[0], static_cast<float>(*parse_number(w[2])));
-        } else {
-            store.set_string(w[0], w[2]);
-        }
-    } else if (v == "option") {
-        if (scene_opened_) {
-            throw Failure{"options are given before the first scene"};
-        }
-        if (!game_.set_option) {
-            throw Failure{"this game takes no options"};
-        }
-        if (auto problem = game_.set_option(w[0], w[1])) {
+    engine::ScenarioContext context{platform_.world(), command.words,
+                                    [this](nlohmann::ordered_json line) { emit(std::move(line)); }};
+    Problem problem;
+    try {
+        problem = find_command(command.verb)->run(context);
+    } catch (const std::exception& error) {
+        // A game's command that throws stops the run like one that reports.
+        problem = error.what();
+    }
+    if (problem) {
+        throw Failure{*problem};
+    }
+}
+
+void ScenarioRunner::set_store(const Words& w) {
+    if (scene_opened_) {
+        throw Failure{"store keys are set before the first scene"};
+    }
+    auto& store = platform_.store();
+    if (w[1] == "int") {
+        store.set_int(w[0], static_cast<int>(*parse_integer(w[2])));
+    } else if (w[1] == "float") {
+        store.set_float(w[0], static_cast<float>(*parse_number(w[2])));
+    } else {
+        store.set_string(w[0], w[2]);
+    }
+}
+
+void ScenarioRunner::set_option(const Words& w) {
+    if (scene_opened_) {
+        throw Failure{"options are given before the first scene"};
+    }
+    if (!game_.set_option) {
+        throw Failure{"this game takes no options"};
+    }
+    if (auto problem = game_.set_option(w[0], w[1])) {
+        throw Failure{*problem};
+    }
+}
+
+void ScenarioRunner::open_scene(const Words& w) {
+    const std::string name = join(w);
+    if (!scene_opened_ && game_.check_options) {
+        if (auto problem = game_.check_options()) {
             throw Failure{*problem};
         }
-    } else if (v == "scene") {
-        const std::string name = join(w);
-        if (!scene_opened_ && game_.check_options) {
-            if (auto problem = game_.check_options()) {
-                throw Failure{*problem};
-            }
-        }
-        if (!platform_.world().has_scene(name)) {
-            throw Failure{fmt::format("there is no scene named \"{}\"; known scenes: {}", name,
-                                      list_names(platform_.world().scene_names()))};
-        }
-        platform_.world().open_scene(name);
-        scene_opened_ = true;
-    } else if (v == "frames") {
-        platform_.run_frames(*parse_integer(w[0]));
-    } else if (v == "seconds") {
-        platform_.run_frames(
-            static_cast<long long>(std::llround(*parse_number(w[0]) / platform_.frame_time())));
-    } else if (v == "call") {
-        call(command);
-    } else if (v == "set") {
-        set_field(command);
-    } else if (v == "tilt") {
-        platform_.input().set_acceleration(
-            {*parse_number(w[0]), *parse_number(w[1]), *parse_number(w[2])});
-    } else if (v == "press") {
-        platform_.input().press(*engine::key_from_name(w[0]));
-    } else if (v == "release") {
-        platform_.input().release(*engine::key_from_name(w[0]));
-    } else if (v == "print") {
-        print_components(command);
-    } else if (v == "print-object") {
-        print_object(command);
-    } else if (v == "print-store") {
-        print_store(command);
-    } else if (v == "print-events") {
-        print_events();
-    } else if (v == "print-log") {
-        print_log();
-    } else if (v == "ads") {
-        ads(command);
-    } else if (v == "network") {
-        platform_.device().set_network_override(*engine::Device::parse_network(w[0]));
-    } else if (v == "print-ads") {
-        print_ads();
     }
+    if (!platform_.world().has_scene(name)) {
+        throw Failure{fmt::format("there is no scene named \"{}\"; known scenes: {}", name,
+                                  list_names(platform_.world().scene_names()))};
+    }
+    platform_.world().open_scene(name);
+    scene_opened_ = true;
 }
 
-// "ads deliver", or "ads script load ok|fail", "ads script show ok|fail",
-// "ads script reward yes|no".
-void ScenarioRunner::check_ads(const std::vector<std::string>& w) {
-    if (w[0] == "deliver" && w.size() == 1) {
-        return;
-    }
-    if (w[0] == "script" && w.size() == 3) {
-        const bool yes_no = w[1] == "reward";
-        if ((w[1] == "load" || w[1] == "show") && (w[2] == "ok" || w[2] == "fail")) {
-            return;
-        }
-        if (yes_no && (w[2] == "yes" || w[2] == "no")) {
-            return;
-        }
-        throw Failure{fmt::format("ads script {} takes {}, not \"{}\"", w[1],
-                                  yes_no ? "yes or no" : "ok or fail", w[2])};
-    }
-    throw Failure{fmt::format("ads takes \"deliver\" or \"script load|show ok|fail\" or "
-                              "\"script reward yes|no\", not \"{}\"",
-                              join(w))};
-}
-
-void ScenarioRunner::ads(const Command& command) {
-    const auto& w = command.words;
+void ScenarioRunner::ads(const Words& w) {
     auto& provider = platform_.ads();
     if (w[0] == "deliver") {
         provider.deliver_all();
@@ -443,8 +512,8 @@ std::vector<engine::Component*> ScenarioRunner::find_targets(const std::string& 
     return found;
 }
 
-void ScenarioRunner::call(const Command& command) {
-    auto target = *parse_target(command.words[0], true);
+void ScenarioRunner::call(const Words& words) {
+    auto target = *parse_target(words[0], true);
     engine::Component* component = find_targets(target.type, target.object).front();
     const engine::MethodInfo* method = component->type().find_method(target.member);
     if (!method) {
@@ -455,7 +524,7 @@ void ScenarioRunner::call(const Command& command) {
         throw Failure{fmt::format("{} has no operation named {}; it has: {}", target.type,
                                   target.member, list_names(names))};
     }
-    const bool has_word = command.words.size() > 1;
+    const bool has_word = words.size() > 1;
     if (method->parameter.empty() != !has_word) {
         throw Failure{method->parameter.empty()
                           ? fmt::format("{}.{} takes no argument", target.type, target.member)
@@ -464,7 +533,7 @@ void ScenarioRunner::call(const Command& command) {
     }
     engine::Argument argument;
     if (has_word) {
-        const std::string& word = command.words[1];
+        const std::string& word = words[1];
         std::optional<engine::Argument> parsed;
         if (method->parameter == "bool") {
             if (auto b = parse_bool(word)) {
@@ -490,9 +559,9 @@ void ScenarioRunner::call(const Command& command) {
     method->call(*component, argument);
 }
 
-void ScenarioRunner::set_field(const Command& command) {
-    auto target = *parse_target(command.words[0], true);
-    const std::string& word = command.words[1];
+void ScenarioRunner::set_field(const Words& words) {
+    auto target = *parse_target(words[0], true);
+    const std::string& word = words[1];
     nlohmann::json value = nlohmann::json::parse(word, nullptr, false);
     if (value.is_discarded()) {
         value = word;
@@ -524,9 +593,9 @@ void ScenarioRunner::emit(nlohmann::ordered_json line) {
     out_ << framed.dump() << '\n';
 }
 
-void ScenarioRunner::print_components(const Command& command) {
-    auto target = *parse_target(command.words[0], false);
-    const std::vector<std::string> wanted(command.words.begin() + 1, command.words.end());
+void ScenarioRunner::print_components(const Words& words) {
+    auto target = *parse_target(words[0], false);
+    const std::vector<std::string> wanted(words.begin() + 1, words.end());
     for (auto* component : find_targets(target.type, target.object)) {
         const auto& type = component->type();
         ordered_json fields = ordered_json::object();
@@ -556,8 +625,8 @@ void ScenarioRunner::print_components(const Command& command) {
     }
 }
 
-void ScenarioRunner::print_object(const Command& command) {
-    const std::string name = join(command.words);
+void ScenarioRunner::print_object(const Words& words) {
+    const std::string name = join(words);
     for (auto* object : platform_.world().objects()) {
         if (object->name() != name) {
             continue;
@@ -577,18 +646,18 @@ void ScenarioRunner::print_object(const Command& command) {
     throw Failure{fmt::format("there is no live object named \"{}\"", name)};
 }
 
-void ScenarioRunner::print_store(const Command& command) {
+void ScenarioRunner::print_store(const Words& words) {
     const auto& store = platform_.store();
     auto as_json = [](const engine::Store::Value& value) {
         return std::visit([](const auto& v) { return ordered_json(v); }, value);
     };
     ordered_json values = ordered_json::object();
-    if (command.words.empty()) {
+    if (words.empty()) {
         for (const auto& [key, value] : store.values()) {
             values[key] = as_json(value);
         }
     }
-    for (const auto& key : command.words) {
+    for (const auto& key : words) {
         auto found = store.values().find(key);
         values[key] = found == store.values().end() ? ordered_json() : as_json(found->second);
     }

@@ -20,6 +20,9 @@ public:
 
     ScenarioRunner(HeadlessPlatform& platform, std::ostream& out, std::ostream& err,
                    engine::GameHooks game = {});
+    // Its commands act on this runner.
+    ScenarioRunner(const ScenarioRunner&) = delete;
+    ScenarioRunner& operator=(const ScenarioRunner&) = delete;
 
     int run_file(const std::filesystem::path& file);
     int run_text(std::string_view text, std::string_view file_name);
@@ -36,20 +39,27 @@ private:
         int line = 0; // 0: the line of the command being run
     };
 
+    using Words = std::vector<std::string>;
+
+    // The built-in commands, then the game's.
+    void build_table();
+    const engine::ScenarioCommand* find_command(std::string_view name) const;
     void parse(std::string_view text);
     void check(const Command& command) const;
     void execute(const Command& command);
     std::vector<engine::Component*> find_targets(const std::string& type,
                                                  const std::string& object) const;
-    void call(const Command& command);
-    void set_field(const Command& command);
-    void print_components(const Command& command);
-    void print_object(const Command& command);
-    void print_store(const Command& command);
+    void set_store(const Words& words);
+    void set_option(const Words& words);
+    void open_scene(const Words& words);
+    void call(const Words& words);
+    void set_field(const Words& words);
+    void print_components(const Words& words);
+    void print_object(const Words& words);
+    void print_store(const Words& words);
     void print_events();
     void print_log();
-    static void check_ads(const std::vector<std::string>& words);
-    void ads(const Command& command);
+    void ads(const Words& words);
     void print_ads();
     void emit(nlohmann::ordered_json line);
 
@@ -58,6 +68,9 @@ private:
     std::ostream& err_;
     engine::GameHooks game_;
     std::vector<Command> commands_;
+    std::vector<engine::ScenarioCommand> table_;
+    // Why the game's commands cannot join the table; refuses every run.
+    std::string table_problem_;
     bool scene_opened_ = false;
     // What "ads script" changed so far; the rest keeps the provider's defaults.
     engine::ScriptedAdProvider::Script ad_script_;
