@@ -34,6 +34,9 @@ enum class Key {
     Escape,
     Return,
     F11,
+    Tab,
+    // The gamepad's B in menus: a key of its own, since B also honks in a run.
+    Back,
     Count
 };
 

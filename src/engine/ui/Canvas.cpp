@@ -2,6 +2,7 @@
 
 #include "engine/core/World.hpp"
 #include "engine/render/Screen.hpp"
+#include "engine/ui/FocusNavigator.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "engine/ui/RectTransform.hpp"
 
@@ -52,7 +53,8 @@ bool takes_touches(const GameObject& object) {
 // Held pointers belong to the original.
 Canvas::Canvas(const Canvas& other)
     : Component(other), reference_resolution(other.reference_resolution),
-      sort_order(other.sort_order), screen_size_(other.screen_size_) {}
+      sort_order(other.sort_order), keyboard_navigation(other.keyboard_navigation),
+      screen_size_(other.screen_size_) {}
 
 glm::vec2 Canvas::screen_size() const {
     if (screen_size_) {
@@ -105,6 +107,9 @@ bool Canvas::pointer_down(glm::vec2 point, int id) {
         captures_.erase(held);
     }
     Selectable* control = hit_test(point);
+    if (auto* navigator = world().service<FocusNavigator>()) {
+        navigator->pointer_pressed(*this, control);
+    }
     if (!control) {
         return false;
     }
@@ -167,6 +172,7 @@ std::vector<Canvas*> Canvas::in_input_order(const World& world) {
 void Canvas::describe(TypeBuilder<Canvas>& type) {
     type.field("reference_resolution", &Canvas::reference_resolution)
         .field("sort_order", &Canvas::sort_order)
+        .field("keyboard_navigation", &Canvas::keyboard_navigation)
         .property("screen_size", [](const Canvas& canvas) { return canvas.screen_size(); });
 }
 

@@ -26,6 +26,9 @@ public:
     glm::vec2 reference_resolution = default_reference_resolution;
     // Between canvases: higher draws on top and gets pointers first.
     int sort_order = 0;
+    // Menus ask for keyboard and gamepad focus (FocusNavigator); the run's
+    // canvas does not, so its hold controls never take focus.
+    bool keyboard_navigation = false;
 
     Canvas() = default;
     Canvas(const Canvas& other);

@@ -14,6 +14,7 @@
 #include "engine/services/FileAnalytics.hpp"
 #include "engine/services/FileStore.hpp"
 #include "engine/services/Settings.hpp"
+#include "engine/ui/FocusNavigator.hpp"
 #include "engine/ui/GuiOverlay.hpp"
 #include "platform/desktop/InputRouter.hpp"
 #include "platform/desktop/ParticleRenderer.hpp"
@@ -154,6 +155,7 @@ void DesktopPlatform::install_services(const DesktopOptions& options) {
     engine::PhysicsSystem::install(world);
     engine::AudioSystem::install(world, mixer_);
     engine::GuiOverlay::install(world);
+    engine::FocusNavigator::install(world);
 }
 
 DesktopPlatform::~DesktopPlatform() {

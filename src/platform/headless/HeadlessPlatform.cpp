@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioSystem.hpp"
 #include "engine/physics/PhysicsSystem.hpp"
+#include "engine/ui/FocusNavigator.hpp"
 #include "engine/ui/GuiOverlay.hpp"
 
 namespace platform {
@@ -33,6 +34,7 @@ HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
     engine::PhysicsSystem::install(world);
     engine::AudioSystem::install(world, mixer_);
     engine::GuiOverlay::install(world);
+    engine::FocusNavigator::install(world);
     analytics_->set_clock(&world.time().realtime_since_startup);
 }
 
