@@ -97,6 +97,8 @@ std::optional<Key> InputRouter::key_of(SDL_Scancode code) {
         return Key::Return;
     case SDL_SCANCODE_F11:
         return Key::F11;
+    case SDL_SCANCODE_TAB:
+        return Key::Tab;
     default:
         return std::nullopt;
     }
@@ -192,6 +194,10 @@ void InputRouter::pad_button(const SDL_ControllerButtonEvent& button) {
         set_key(Key::Space, PadButton, down);
         break;
     case SDL_CONTROLLER_BUTTON_B:
+        // Honks in a run, goes back in a menu; each reads only its own key.
+        set_key(Key::H, PadButton, down);
+        set_key(Key::Back, PadButton, down);
+        break;
     case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
         set_key(Key::H, PadButton, down);
         break;

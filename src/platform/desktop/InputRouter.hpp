@@ -23,7 +23,9 @@ namespace platform {
 // 1), keys into engine::Input. A gamepad drives the same keys (stick or d-pad
 // steer, right trigger accelerates, left trigger brakes, A boosts, B honks,
 // Y changes the camera, Start pauses) and the "Horizontal" and "Vertical"
-// axes. A key held by two devices goes up only when both let go.
+// axes. In menus the d-pad moves the focus through the arrows, A presses
+// through Space and B goes back through its own Back key. A key held by two
+// devices goes up only when both let go.
 //
 // Tilt: a real accelerometer when SDL has one; otherwise the left stick, or
 // failing that the mouse's horizontal position across the window, stands in,
