@@ -3,6 +3,7 @@
 #include "engine/animation/PanelAnimator.hpp"
 #include "engine/core/World.hpp"
 #include "engine/ui/Canvas.hpp"
+#include "engine/ui/FocusNavigator.hpp"
 #include "engine/ui/GuiOverlay.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/RectTransform.hpp"
@@ -16,6 +17,7 @@
 #include <fmt/format.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <optional>
 #include <unordered_map>
 
 namespace platform {
@@ -51,7 +53,7 @@ out vec4 o_color;
 void main() {
     int mode = int(v_params.x + 0.5);
     float alpha = 1.0;
-    if (mode == 0 || mode == 3) {
+    if (mode == 0 || mode == 3 || mode == 4) {
         vec2 half_size = v_params.yz;
         float r = v_params.w;
         vec2 q = abs(v_uv) - half_size + r;
@@ -62,6 +64,10 @@ void main() {
             if (turn < 0.0) turn += 1.0;
             if (turn > v_params.w) discard;
             alpha = clamp(0.5 - (length(max(abs(v_uv) - half_size, 0.0))), 0.0, 1.0);
+        } else if (mode == 4) {
+            // A band just inside the edge; its width rides in the mode's fraction.
+            float band = (v_params.x - 4.0) * 64.0;
+            alpha = clamp(0.5 - (abs(d + band * 0.5) - band * 0.5), 0.0, 1.0);
         }
     } else {
         float d = texture(u_font, v_uv).r;
@@ -87,6 +93,13 @@ glm::vec4 grey(glm::vec4 colour) {
 
 Rect place(const Rect& rect, float scale, glm::vec2 offset) {
     return {rect.min * scale + offset, rect.max * scale + offset};
+}
+
+// The game's rounded look: small things are pills, larger ones have corners
+// that grow with the screen up to a point.
+float corner_radius(const Rect& rect, float ui_scale) {
+    const float smaller = std::min(rect.width(), rect.height());
+    return smaller < 30.0f * ui_scale ? smaller * 0.5f : std::min(14.0f * ui_scale, smaller * 0.3f);
 }
 
 bool horizontal_left(TextAlignment a) {
@@ -154,7 +167,11 @@ void UiRenderer::rounded_rect(const Rect& rect, glm::vec4 top, glm::vec4 bottom,
     // One pixel of margin so the antialiased edge is not cut off.
     const glm::vec2 half = rect.size() * 0.5f;
     const glm::vec2 centre = rect.centre();
-    const glm::vec4 params(static_cast<float>(mode), half.x, half.y, mode == 3 ? fill : radius);
+    // Mode 3 (radial fill) takes the fill where the others take the radius;
+    // mode 4 (outline) carries its band width, under 32 px, as a fraction.
+    const float code =
+        mode == 4 ? 4.0f + std::clamp(fill, 0.0f, 31.0f) / 64.0f : static_cast<float>(mode);
+    const glm::vec4 params(code, half.x, half.y, mode == 3 ? fill : radius);
     const glm::vec2 m(1.0f);
     const Vertex a{centre + glm::vec2(-half.x, -half.y) - glm::vec2(m.x, m.y),
                    glm::vec2(-half.x, -half.y) - m, bottom, params};
@@ -291,6 +308,10 @@ void UiRenderer::draw_canvas(engine::World& world, engine::Canvas& canvas) {
     }
     const glm::vec2 screen = canvas.screen_size();
     const float ui_scale = canvas.scale_factor();
+    const auto* navigator = world.service<engine::FocusNavigator>();
+    const engine::Selectable* focused =
+        navigator && navigator->focus_visible() ? navigator->focused() : nullptr;
+    std::optional<std::pair<Rect, float>> focus_ring; // where it was drawn, and its alpha
     std::unordered_map<const engine::GameObject*, Placement> placements;
     for (auto* object : canvas.draw_order()) {
         Placement placement;
@@ -348,6 +369,9 @@ void UiRenderer::draw_canvas(engine::World& world, engine::Canvas& canvas) {
             continue;
         }
         const Rect rect = place(layout, placement.scale, placement.offset);
+        if (control && control == focused) {
+            focus_ring = {rect, placement.alpha};
+        }
         const float tint = placement.pressed ? 0.78f : 1.0f;
         auto finish = [&](glm::vec4 colour) {
             colour = shade(colour, tint);
@@ -364,11 +388,7 @@ void UiRenderer::draw_canvas(engine::World& world, engine::Canvas& canvas) {
             const glm::vec4 colour = finish(image->color);
             const bool full_screen =
                 rect.width() >= screen.x * 0.98f && rect.height() >= screen.y * 0.98f;
-            const float smaller = std::min(rect.width(), rect.height());
-            const float radius = full_screen ? 0.0f
-                                 : smaller < 30.0f * ui_scale
-                                     ? smaller * 0.5f
-                                     : std::min(14.0f * ui_scale, smaller * 0.3f);
+            const float radius = full_screen ? 0.0f : corner_radius(rect, ui_scale);
             if (image->fill_direction == engine::FillDirection::Radial) {
                 if (image->fill_amount() > 0) {
                     rounded_rect(rect, colour, colour, 0, 3, image->fill_amount());
@@ -404,6 +424,22 @@ void UiRenderer::draw_canvas(engine::World& world, engine::Canvas& canvas) {
             const float em = static_cast<float>(label->font_size) * ui_scale * placement.scale;
             text(runs, em, rect, label->alignment, 1.0f);
         }
+    }
+    if (focus_ring) {
+        // Over the control and its label, so it reads on any colour: a soft
+        // halo with a crisp gold ring inside it, a little clear of the edge.
+        const auto& [rect, alpha] = *focus_ring;
+        const float gap = 4.0f * ui_scale;
+        const float ring = std::max(2.0f, 3.0f * ui_scale);
+        const float halo = std::max(3.0f, 5.0f * ui_scale);
+        auto grown = [&](float by) {
+            return Rect{rect.min - glm::vec2(by), rect.max + glm::vec2(by)};
+        };
+        const float radius = corner_radius(rect, ui_scale);
+        rounded_rect(grown(gap + ring + halo), {1.0f, 0.85f, 0.35f, 0.28f * alpha},
+                     {1.0f, 0.75f, 0.25f, 0.28f * alpha}, radius + gap + ring + halo, 4, halo);
+        rounded_rect(grown(gap + ring), {1.0f, 0.92f, 0.45f, alpha}, {1.0f, 0.78f, 0.2f, alpha},
+                     radius + gap + ring, 4, ring);
     }
 }
 
