@@ -1,6 +1,7 @@
 #include "game/scenes/LaunchOptions.hpp"
 
 #include "game/core/OverAllGameManager.hpp"
+#include "game/scenes/Scenes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -68,4 +69,18 @@ TEST(LaunchOptions, WriteTheSessionAsTheMenusWould) {
     timed.apply(fresh);
     EXPECT_EQ(fresh._MissionType, game::MissionType::OnlyTimer);
     EXPECT_FLOAT_EQ(fresh.TimerInSec, 60.0f);
+}
+
+TEST(FirstScene, TheMainMenuUnlessAnOptionChoosesARun) {
+    auto& options = game::LaunchOptions::pending();
+    const auto first_scene = game::hooks().first_scene;
+    options.clear();
+    EXPECT_EQ(first_scene(), "MainMenuScene");
+    ASSERT_FALSE(options.set("control", "buttons"));
+    EXPECT_EQ(first_scene(), "MainMenuScene"); // a preference, not a run
+    ASSERT_TRUE(options.set("map", "9"));      // refused: still no run
+    EXPECT_EQ(first_scene(), "MainMenuScene");
+    ASSERT_FALSE(options.set("map", "4"));
+    EXPECT_EQ(first_scene(), "Level_1");
+    options.clear();
 }

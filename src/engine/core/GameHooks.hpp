@@ -21,6 +21,9 @@ struct GameHooks {
         set_option;
     // Checks the options together before the first scene opens.
     std::function<std::optional<std::string>()> check_options;
+    // The scene to open when the front end is not told one, once the options
+    // are in.
+    std::function<std::string()> first_scene;
     // The window lost focus (the player switched away): a run in progress
     // should pause. The front end flushes the store itself.
     std::function<void(engine::World&)> on_focus_lost;

@@ -153,6 +153,8 @@ std::optional<std::string> LaunchOptions::set(std::string_view name, std::string
     } else {
         return fmt::format("there is no option {}", name);
     }
+    // The steering alone is a preference, not a choice of run.
+    run_chosen = run_chosen || name != "control";
     return std::nullopt;
 }
 

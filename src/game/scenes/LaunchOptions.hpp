@@ -34,6 +34,9 @@ public:
     // checkpoints); checked before the run starts.
     std::optional<std::string> check() const;
     void apply(OverAllGameManager& session) const;
+    // An option that chooses a run (any but the steering) was given: the
+    // game then starts in the run instead of on its main menu.
+    bool chooses_a_run() const { return run_chosen; }
     void clear() { *this = LaunchOptions(); }
 
 private:
@@ -50,6 +53,7 @@ private:
     std::optional<int> overtakes;
     std::optional<int> combo;
     std::optional<int> level;
+    bool run_chosen = false;
 };
 
 } // namespace game

@@ -4,10 +4,14 @@
 #include "game/core/GameManager.hpp"
 #include "game/scenes/GameplayScene.hpp"
 #include "game/scenes/LaunchOptions.hpp"
+#include "game/scenes/MenuScenes.hpp"
 
 namespace game {
 
 void register_scenes(engine::World& world) {
+    world.register_scene("MainMenuScene", build_main_menu_scene);
+    world.register_scene("GameModeSelection", build_game_mode_selection_scene);
+    world.register_scene("Mission Selector", build_mission_selector_scene);
     world.register_scene("Level_1", build_gameplay_scene);
 }
 
@@ -18,6 +22,9 @@ engine::GameHooks hooks() {
         return LaunchOptions::pending().set(name, value);
     };
     hooks.check_options = [] { return LaunchOptions::pending().check(); };
+    hooks.first_scene = [] {
+        return std::string(LaunchOptions::pending().chooses_a_run() ? "Level_1" : "MainMenuScene");
+    };
     hooks.on_focus_lost = [](engine::World&) {
         // Only a run being driven pauses; the results, revive offer and an open
         // pause panel stay as they are.

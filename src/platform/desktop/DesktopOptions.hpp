@@ -25,7 +25,8 @@ public:
     long long frames = -1;
     std::uint32_t seed = 0;
     bool seeded = false;
-    std::string scene = "Level_1";
+    // Empty: the game's own first scene (its main menu, or the run its options choose).
+    std::string scene;
     int msaa = 4;
     bool sound = true;
     bool help = false;

@@ -101,8 +101,11 @@ DesktopPlatform::DesktopPlatform(const DesktopOptions& options, const engine::Ga
 
     game_.register_scenes(*world_);
     screen_->set_size(glm::vec2(drawable_size()));
-    if (!world_->open_scene(options.scene)) {
-        throw std::runtime_error("there is no scene named \"" + options.scene + "\"");
+    const std::string scene = !options.scene.empty() ? options.scene
+                              : game_.first_scene    ? game_.first_scene()
+                                                     : std::string();
+    if (!world_->open_scene(scene)) {
+        throw std::runtime_error("there is no scene named \"" + scene + "\"");
     }
     last_frame_ = std::chrono::steady_clock::now();
 }

@@ -1,0 +1,46 @@
+#include "game/scenes/MenuScenes.hpp"
+
+#include "engine/core/World.hpp"
+#include "game/core/OverAllGameManager.hpp"
+#include "game/menus/GameMode_Select.hpp"
+#include "game/menus/Locker.hpp"
+#include "game/menus/MainMenuScript.hpp"
+#include "game/menus/MissionSelectorScript.hpp"
+#include "game/menus/SettingsScript.hpp"
+#include "game/scenes/PersistentObjects.hpp"
+#include "game/scenes/ScreenFiles.hpp"
+
+namespace game {
+
+void build_main_menu_scene(engine::World& world) {
+    const OverAllGameManager& session = add_persistent_objects(world);
+    auto& object = world.create_object("MainMenuScript");
+    auto& menu = object.add_component<MainMenuScript>();
+    object.add_component<SettingsScript>();
+    load_screen(world, "main_menu", {&menu});
+    // The steering in force is the choice that cannot be pressed again.
+    const bool tilt = session.ControlType_obj == ControlType::Tilt;
+    menu.btn_Tilt->interactable = !tilt;
+    menu.btn_paddle->interactable = tilt;
+}
+
+void build_game_mode_selection_scene(engine::World& world) {
+    add_persistent_objects(world);
+    auto& select = world.create_object("GameMode_Select").add_component<GameMode_Select>();
+    load_screen(world, "game_mode_selection", {&select});
+}
+
+void build_mission_selector_scene(engine::World& world) {
+    add_persistent_objects(world);
+    auto& missions =
+        world.create_object("MissionSelectorScript").add_component<MissionSelectorScript>();
+    load_screen(world, "mission_selector", {&missions});
+    // Each mission's badge marks it locked until the screen makes it pressable.
+    for (const auto& level : missions.Levels) {
+        if (auto* badge = level->game_object().find_child("Badge")) {
+            badge->add_component<Locker>();
+        }
+    }
+}
+
+} // namespace game
