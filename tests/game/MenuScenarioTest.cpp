@@ -68,6 +68,9 @@ TEST(MenuScenario, AFirstStartClicksThroughTheMenusSettingsAndModes) {
     EXPECT_EQ(names, (std::vector<std::string>{"MoreGames", "Mode_OneWay", "Mode_TwoWay",
                                                "Mode_TimeAttack", "Mode_Free"}));
 
+    const auto& mission_header = menus[menus.size() - 2]["fields"];
+    EXPECT_EQ(mission_header["Cash_txt"], "200");
+    EXPECT_EQ(mission_header["Player_Rank_txt"], "1");
     const auto& missions = menus.back()["fields"];
     EXPECT_EQ(missions["UnlockedLevels"], 1);
     EXPECT_EQ(missions["PlayButton"], true) << "mission 1 selected by itself";

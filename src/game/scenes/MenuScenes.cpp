@@ -5,6 +5,7 @@
 #include "game/menus/GameMode_Select.hpp"
 #include "game/menus/Locker.hpp"
 #include "game/menus/MainMenuScript.hpp"
+#include "game/menus/MenuHeader.hpp"
 #include "game/menus/MissionSelectorScript.hpp"
 #include "game/menus/SettingsScript.hpp"
 #include "game/scenes/PersistentObjects.hpp"
@@ -32,9 +33,10 @@ void build_game_mode_selection_scene(engine::World& world) {
 
 void build_mission_selector_scene(engine::World& world) {
     add_persistent_objects(world);
-    auto& missions =
-        world.create_object("MissionSelectorScript").add_component<MissionSelectorScript>();
-    load_screen(world, "mission_selector", {&missions});
+    auto& object = world.create_object("MissionSelectorScript");
+    auto& missions = object.add_component<MissionSelectorScript>();
+    auto& header = object.add_component<MenuHeader>();
+    load_screen(world, "mission_selector", {&missions, &header});
     // Each mission's badge marks it locked until the screen makes it pressable.
     for (const auto& level : missions.Levels) {
         if (auto* badge = level->game_object().find_child("Badge")) {
