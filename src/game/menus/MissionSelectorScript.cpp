@@ -39,143 +39,71 @@ struct Mission {
     float timer;
     Checkpoints checkpoints;
     int time_per_checkpoint;
-    std::string_view instruction;
     // Follows the type, not the number.
     std::string_view event;
+    std::string_view instruction;
 };
 
 using enum MissionType;
 
 constexpr std::string_view finish = "Reach to the <color='orange'>Finsh Point</color>";
 
-// The story, in order. The four types take turns.
+// The story, in order: the four types take turns. Per row: type, goal,
+// start time, checkpoints, seconds per checkpoint, event, instruction.
+// clang-format off
 constexpr std::array<Mission, MissionSelectorScript::mission_count> missions = {{
-    {Overtake,
-     5,
-     40,
-     {},
-     0,
-     "Collect <color='cyan'>5</color> <color='orange'>close overtake</color> in "
-     "<color='cyan'>40 sec</color>",
-     "Level_1"},
-    {CheckPoint, 2, 40, {1000}, 25, finish, "Level_2"},
-    {Distance,
-     2,
-     60,
-     {},
-     0,
-     "Cover <color='cyan'>2 KM</color> <color='orange'>Distance</color> in "
-     "<color='cyan'>60 sec</color>",
-     "Level_3"},
-    {Combo,
-     2,
-     40,
-     {},
-     0,
-     "Collect <color='cyan'>Combo </color> of <color='orange'>2</color> in "
-     "<color='cyan'>40 sec</color>",
-     "Level_4"},
-    {Overtake,
-     7,
-     40,
-     {},
-     0,
-     "Collect <color='cyan'>7</color> <color='orange'>close overtake</color> in "
-     "<color='cyan'>40 sec</color>",
-     "Level_1"},
-    {CheckPoint, 3, 45, {1000, 2000}, 30, finish, "Level_2"},
-    {Distance,
-     2.5f,
-     65,
-     {},
-     0,
-     "Cover <color='cyan'>2.5 KM</color> <color='orange'>Distance</color> in "
-     "<color='cyan'>65 sec</color>",
-     "Level_3"},
-    {Combo,
-     4,
-     45,
-     {},
-     0,
-     "Collect <color='cyan'>Combo </color> of <color='orange'>4</color> in "
-     "<color='cyan'>45 sec</color>",
-     "Level_4"},
-    {Overtake,
-     9,
-     45,
-     {},
-     0,
-     "Collect <color='cyan'>9</color> <color='orange'>close overtake</color> in "
-     "<color='cyan'>45 sec</color>",
-     "Level_1"},
-    {CheckPoint, 4, 30, {1000, 2000, 3000}, 20, finish, "Level_2"},
-    {Distance,
-     3,
-     70,
-     {},
-     0,
-     "Cover <color='cyan'>3 KM</color> <color='orange'>Distance</color> in "
-     "<color='cyan'>70 sec</color>",
-     "Level_3"},
-    {Combo,
-     6,
-     50,
-     {},
-     0,
-     "Collect <color='cyan'>Combo </color> of <color='orange'>6</color> in "
-     "<color='cyan'>50 sec</color>",
-     "Level_4"},
-    {Overtake,
-     11,
-     50,
-     {},
-     0,
-     "Collect <color='cyan'>11</color> <color='orange'>close overtake</color> in "
-     "<color='cyan'>50 sec</color>",
-     "Level_1"},
-    {CheckPoint, 3, 50, {2000, 2500}, 15, finish, "Level_2"},
-    {Distance,
-     4,
-     80,
-     {},
-     0,
-     "Cover <color='cyan'>4 KM</color> <color='orange'>Distance</color> in "
-     "<color='cyan'>80 sec</color>",
-     "Level_3"},
-    {Combo,
-     8,
-     65,
-     {},
-     0,
-     "Collect <color='cyan'>Combo </color> of <color='orange'>8</color> in "
-     "<color='cyan'>65 sec</color>",
-     "Level_4"},
-    {Overtake,
-     15,
-     70,
-     {},
-     0,
-     "Collect <color='cyan'>15</color> <color='orange'>close overtake</color> in "
-     "<color='cyan'>70 sec</color>",
-     "Level_1"},
-    {CheckPoint, 4, 40, {2000, 3000}, 20, finish, "Level_2"},
-    {Distance,
-     4.5f,
-     90,
-     {},
-     0,
-     "Cover <color='cyan'>4.5 KM</color> <color='orange'>Distance</color> in "
-     "<color='cyan'>90 sec</color>",
-     "Level_3"},
-    {Combo,
-     10,
-     80,
-     {},
-     0,
-     "Collect <color='cyan'>Combo </color> of <color='orange'>10</color> in "
-     "<color='cyan'>80 sec</color>",
-     "Level_4"},
+    /*  1 */ {Overtake,   5,    40, {},                 0,  "Level_1",
+              "Collect <color='cyan'>5</color> <color='orange'>close overtake</color> in "
+              "<color='cyan'>40 sec</color>"},
+    /*  2 */ {CheckPoint, 2,    40, {1000},             25, "Level_2", finish},
+    /*  3 */ {Distance,   2,    60, {},                 0,  "Level_3",
+              "Cover <color='cyan'>2 KM</color> <color='orange'>Distance</color> in "
+              "<color='cyan'>60 sec</color>"},
+    /*  4 */ {Combo,      2,    40, {},                 0,  "Level_4",
+              "Collect <color='cyan'>Combo </color> of <color='orange'>2</color> in "
+              "<color='cyan'>40 sec</color>"},
+    /*  5 */ {Overtake,   7,    40, {},                 0,  "Level_1",
+              "Collect <color='cyan'>7</color> <color='orange'>close overtake</color> in "
+              "<color='cyan'>40 sec</color>"},
+    /*  6 */ {CheckPoint, 3,    45, {1000, 2000},       30, "Level_2", finish},
+    /*  7 */ {Distance,   2.5f, 65, {},                 0,  "Level_3",
+              "Cover <color='cyan'>2.5 KM</color> <color='orange'>Distance</color> in "
+              "<color='cyan'>65 sec</color>"},
+    /*  8 */ {Combo,      4,    45, {},                 0,  "Level_4",
+              "Collect <color='cyan'>Combo </color> of <color='orange'>4</color> in "
+              "<color='cyan'>45 sec</color>"},
+    /*  9 */ {Overtake,   9,    45, {},                 0,  "Level_1",
+              "Collect <color='cyan'>9</color> <color='orange'>close overtake</color> in "
+              "<color='cyan'>45 sec</color>"},
+    /* 10 */ {CheckPoint, 4,    30, {1000, 2000, 3000}, 20, "Level_2", finish},
+    /* 11 */ {Distance,   3,    70, {},                 0,  "Level_3",
+              "Cover <color='cyan'>3 KM</color> <color='orange'>Distance</color> in "
+              "<color='cyan'>70 sec</color>"},
+    /* 12 */ {Combo,      6,    50, {},                 0,  "Level_4",
+              "Collect <color='cyan'>Combo </color> of <color='orange'>6</color> in "
+              "<color='cyan'>50 sec</color>"},
+    /* 13 */ {Overtake,   11,   50, {},                 0,  "Level_1",
+              "Collect <color='cyan'>11</color> <color='orange'>close overtake</color> in "
+              "<color='cyan'>50 sec</color>"},
+    /* 14 */ {CheckPoint, 3,    50, {2000, 2500},       15, "Level_2", finish},
+    /* 15 */ {Distance,   4,    80, {},                 0,  "Level_3",
+              "Cover <color='cyan'>4 KM</color> <color='orange'>Distance</color> in "
+              "<color='cyan'>80 sec</color>"},
+    /* 16 */ {Combo,      8,    65, {},                 0,  "Level_4",
+              "Collect <color='cyan'>Combo </color> of <color='orange'>8</color> in "
+              "<color='cyan'>65 sec</color>"},
+    /* 17 */ {Overtake,   15,   70, {},                 0,  "Level_1",
+              "Collect <color='cyan'>15</color> <color='orange'>close overtake</color> in "
+              "<color='cyan'>70 sec</color>"},
+    /* 18 */ {CheckPoint, 4,    40, {2000, 3000},       20, "Level_2", finish},
+    /* 19 */ {Distance,   4.5f, 90, {},                 0,  "Level_3",
+              "Cover <color='cyan'>4.5 KM</color> <color='orange'>Distance</color> in "
+              "<color='cyan'>90 sec</color>"},
+    /* 20 */ {Combo,      10,   80, {},                 0,  "Level_4",
+              "Collect <color='cyan'>Combo </color> of <color='orange'>10</color> in "
+              "<color='cyan'>80 sec</color>"},
 }};
+// clang-format on
 
 // The image inside a mission button that takes its touches.
 engine::Image* touch_image(const engine::Button& button) {
@@ -197,8 +125,6 @@ int MissionSelectorScript::newest_unlocked() const {
 }
 
 void MissionSelectorScript::on_start() {
-    // Every way here passes the main menu, which creates the key; a value
-    // below 1 can only come from a damaged store, and opens mission 1.
     UnlockedLevels = std::max(progress(*this).get_int("LevelsUnlocked"), 1);
     UnlockLevels();
 
