@@ -8,7 +8,7 @@ namespace engine {
 
 namespace {
 
-// Adds the objects among `candidates` that the path leads to, in scene order.
+// Adds the objects among `candidates` that the path leads to, depth first.
 void walk(const std::vector<GameObject*>& candidates, std::string_view path,
           std::vector<GameObject*>& found) {
     const auto slash = path.find('/');

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <fmt/format.h>
+#include <glm/common.hpp>
 #include <optional>
 #include <string>
 
