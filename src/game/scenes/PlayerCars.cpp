@@ -6,6 +6,7 @@
 #include "engine/render/Camera.hpp"
 #include "engine/render/Light.hpp"
 #include "engine/render/ParticleEmitter.hpp"
+#include "game/scenes/CarModels.hpp"
 #include "game/scenes/SceneKit.hpp"
 #include "game/vehicle/PlayerMovement.hpp"
 
@@ -18,58 +19,12 @@ using kit::Colour;
 using kit::rgb;
 using kit::shape;
 
-struct CarStyle {
-    const char* name;
-    Colour paint;
-    glm::vec3 chassis; // width, height, length
-    glm::vec3 cabin;
-    float cabin_z; // cabin centre along the car
-    bool spoiler;
-};
-
-const CarStyle styles[] = {
-    {"Hatchback", rgb(212, 40, 44), {1.8f, 0.7f, 3.9f}, {1.6f, 0.62f, 2.1f}, -0.5f, false},
-    {"Sedan", rgb(38, 96, 214), {1.85f, 0.65f, 4.5f}, {1.6f, 0.55f, 2.2f}, -0.1f, false},
-    {"Roadster", rgb(250, 196, 24), {1.95f, 0.5f, 4.4f}, {1.45f, 0.42f, 1.7f}, -0.4f, true},
-    {"Muscle", rgb(30, 32, 38), {2.0f, 0.75f, 4.6f}, {1.75f, 0.6f, 2.3f}, -0.3f, true},
-};
-
-void add_body(engine::GameObject& body, const CarStyle& style) {
-    const glm::vec3 c = style.chassis;
-    const float ride = 0.35f;
-    box(body, "Chassis", {0, ride + c.y / 2, 0}, c, style.paint);
-    box(body, "Cabin", {0, ride + c.y + style.cabin.y / 2, style.cabin_z}, style.cabin,
-        style.paint * 0.92f);
-    box(body, "Windscreen",
-        {0, ride + c.y + style.cabin.y / 2, style.cabin_z + style.cabin.z / 2 + 0.01f},
-        {style.cabin.x * 0.9f, style.cabin.y * 0.8f, 0.05f}, rgb(40, 60, 80));
-    box(body, "Rear Window",
-        {0, ride + c.y + style.cabin.y / 2, style.cabin_z - style.cabin.z / 2 - 0.01f},
-        {style.cabin.x * 0.9f, style.cabin.y * 0.75f, 0.05f}, rgb(40, 60, 80));
-    for (float x : {-1.0f, 1.0f}) {
-        for (float z : {-1.0f, 1.0f}) {
-            auto& wheel = shape(body, "Wheel", MeshShape::Cylinder,
-                                {x * (c.x / 2 - 0.05f), 0.34f, z * (c.z / 2 - 0.75f)},
-                                {0.68f, 0.3f, 0.68f}, rgb(24, 24, 26));
-            wheel.set_local_euler_angles({0, 0, 90});
-        }
-        box(body, "Head Light", {x * (c.x / 2 - 0.3f), ride + c.y * 0.6f, c.z / 2 + 0.01f},
-            {0.4f, 0.16f, 0.05f}, rgb(255, 250, 220), true);
-        box(body, "Tail Light", {x * (c.x / 2 - 0.3f), ride + c.y * 0.6f, -c.z / 2 - 0.01f},
-            {0.4f, 0.14f, 0.05f}, rgb(120, 10, 10));
-    }
-    if (style.spoiler) {
-        box(body, "Spoiler", {0, ride + c.y + 0.3f, -c.z / 2 + 0.2f}, {c.x * 0.9f, 0.06f, 0.35f},
-            style.paint * 0.7f);
-    }
-}
-
-engine::GameObject& lights(engine::GameObject& car, const char* name, const CarStyle& style,
+engine::GameObject& lights(engine::GameObject& car, const char* name, glm::vec3 chassis,
                            Colour colour, float z, float height) {
     auto& group = car.world().create_object(name, &car);
     for (float x : {-1.0f, 1.0f}) {
-        box(group, "Lamp", {x * (style.chassis.x / 2 - 0.3f), height, z}, {0.42f, 0.16f, 0.06f},
-            colour, true);
+        box(group, "Lamp", {x * (chassis.x / 2 - 0.3f), height, z}, {0.42f, 0.16f, 0.06f}, colour,
+            true);
     }
     group.set_active(false);
     return group;
@@ -78,19 +33,19 @@ engine::GameObject& lights(engine::GameObject& car, const char* name, const CarS
 } // namespace
 
 engine::GameObject& add_player_car(engine::World& world, int index, const CarReadouts& readouts) {
-    const CarStyle& style = styles[index];
-    auto& car = world.create_object(std::string("PlayerCar ") + style.name);
+    const glm::vec3 chassis = car_dimensions(index).chassis;
+    auto& car = world.create_object(std::string("PlayerCar ") + car_model_name(index));
     car.set_tag("Player");
     car.set_layer(layers::player);
     auto& body = world.create_object("Body", &car);
-    add_body(body, style);
-    const float length = style.chassis.z;
-    const float light_height = 0.35f + style.chassis.y * 0.6f;
+    add_car_body(body, index);
+    const float length = chassis.z;
+    const float light_height = 0.35f + chassis.y * 0.6f;
 
     auto& brake_lights =
-        lights(car, "Brake Lights", style, rgb(255, 30, 30), -length / 2 - 0.04f, light_height);
+        lights(car, "Brake Lights", chassis, rgb(255, 30, 30), -length / 2 - 0.04f, light_height);
     auto& horn_lights =
-        lights(car, "Horn Lights", style, rgb(255, 220, 90), length / 2 + 0.04f, light_height);
+        lights(car, "Horn Lights", chassis, rgb(255, 220, 90), length / 2 + 0.04f, light_height);
     auto& flame = world.create_object("NOS Flame", &car);
     flame.set_local_position({0, 0.5f, -length / 2 - 0.4f});
     flame.add_component<engine::ParticleEmitter>(
@@ -112,7 +67,7 @@ engine::GameObject& add_player_car(engine::World& world, int index, const CarRea
     beam.color = {1.0f, 0.95f, 0.8f};
 
     auto& hood = world.create_object("Hood Camera", &car);
-    hood.set_local_position({0, 0.35f + style.chassis.y + 0.45f, 0.4f});
+    hood.set_local_position({0, 0.35f + chassis.y + 0.45f, 0.4f});
     hood.set_local_euler_angles({4, 0, 0});
     auto& hood_camera = hood.add_component<engine::Camera>();
     hood_camera.field_of_view = 65;
@@ -120,7 +75,7 @@ engine::GameObject& add_player_car(engine::World& world, int index, const CarRea
     hood_camera.set_enabled(false);
 
     car.add_component<engine::Rigidbody>();
-    car.add_component<engine::BoxCollider>(glm::vec3(style.chassis.x, 1.2f, length),
+    car.add_component<engine::BoxCollider>(glm::vec3(chassis.x, 1.2f, length),
                                            glm::vec3(0, 0.8f, 0));
     auto& animation = car.add_component<engine::AnimationController>();
     animation.add_state("CarReset", 1.0f);
