@@ -109,6 +109,10 @@ engine::Routine CloseCallBonusScript::Pop_Cancel(engine::Handle<engine::GameObje
 
 void CloseCallBonusScript::describe(engine::TypeBuilder<CloseCallBonusScript>& type) {
     type.field("timer", &CloseCallBonusScript::timer)
+        .wire("ComboText", &CloseCallBonusScript::ComboText)
+        .wire("ComboPanel", &CloseCallBonusScript::ComboPanel)
+        .wire("PopUp", &CloseCallBonusScript::PopUp)
+        .wire("Parent", &CloseCallBonusScript::Parent)
         .property("combos", [](const CloseCallBonusScript&) { return combos; })
         .property("ComboText",
                   [](const CloseCallBonusScript& self) { return label_text(self.ComboText); })

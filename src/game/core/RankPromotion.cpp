@@ -146,6 +146,18 @@ void RankPromotion::describe(engine::TypeBuilder<RankPromotion>& type) {
         .field("Temp_RunXP", &RankPromotion::Temp_RunXP)
         .field("Ti", &RankPromotion::Ti)
         .field("cash", &RankPromotion::cash)
+        .wire("AdNot_Panel", &RankPromotion::AdNot_Panel)
+        .wire("Rank_Value", &RankPromotion::Rank_Value)
+        .wire("TotalEarnings_Value", &RankPromotion::TotalEarnings_Value)
+        .wire("Score_Value", &RankPromotion::Score_Value)
+        .wire("XPForNextLevel_VAlue", &RankPromotion::XPForNextLevel_VAlue)
+        .wire("Get1000Cash_btn", &RankPromotion::Get1000Cash_btn)
+        .wire("Rank_FillAmount", &RankPromotion::Rank_FillAmount)
+        .wire("CO_TotalCash", &RankPromotion::CO_TotalCash)
+        .wire("HS_TotalCash", &RankPromotion::HS_TotalCash)
+        .wire("TD_TotalCash", &RankPromotion::TD_TotalCash)
+        .wire("OD_TotalCash", &RankPromotion::OD_TotalCash)
+        .wire("CC_TotalCash", &RankPromotion::CC_TotalCash)
         .property("Rank_Value",
                   [](const RankPromotion& self) { return label_text(self.Rank_Value); })
         .property("TotalEarnings_Value",

@@ -4,6 +4,8 @@
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 
+#include <string_view>
+
 namespace game {
 
 class GameManager;
@@ -15,13 +17,30 @@ struct CarReadouts {
     engine::Handle<engine::Text> distance;
     engine::Handle<engine::Image> boost;
     engine::Handle<engine::GameObject> checkpoint_popup;
-    // The canvas of the gameplay screens, for the parts that add their own widgets.
+    // The canvas of the gameplay screens, for the parts that look up their own widgets.
     engine::Handle<engine::GameObject> canvas;
 };
 
-// Builds the gameplay screens (driving display with its controls, pause,
-// revive offer, results) on one canvas, wires them into the run controller
-// and binds the controls to its operations.
+// Builds the gameplay screens from their files (driving display with its
+// controls, pause, revive offer, results with rank promotion, the
+// not-available notice) on one canvas, wired into the run controller.
 CarReadouts build_gameplay_hud(engine::World& world, GameManager& run);
+
+// The widget at a path below the gameplay canvas, for components that the
+// screen files cannot reach because the scene has several of them. Throws
+// engine::ScreenError naming the path when the files have no such widget.
+engine::GameObject& hud_widget(engine::GameObject& canvas, std::string_view path);
+
+[[noreturn]] void hud_widget_lacks(std::string_view path, const std::string& component);
+
+// The component of that widget, refused the same way when it has none.
+template <class T>
+engine::Handle<T> hud_widget_part(engine::GameObject& canvas, std::string_view path) {
+    auto* part = hud_widget(canvas, path).get_component<T>();
+    if (!part) {
+        hud_widget_lacks(path, T::static_type().name());
+    }
+    return engine::handle_of(*part);
+}
 
 } // namespace game

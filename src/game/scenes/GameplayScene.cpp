@@ -67,7 +67,7 @@ void build_gameplay_scene(engine::World& world) {
     add_top_camera(world, run);
     add_road_streaming(world, map_index);
     add_traffic(world, run, *readouts.canvas);
-    add_pickups_and_results(world, run, *readouts.canvas);
+    add_pickups(world);
 }
 
 } // namespace game

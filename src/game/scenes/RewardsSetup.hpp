@@ -4,10 +4,8 @@
 
 namespace game {
 
-class GameManager;
-
-// What a run pays out: the pickups spawner with its cash and boost pickups,
-// and the results panel with rank promotion on the gameplay canvas.
-void add_pickups_and_results(engine::World& world, GameManager& run, engine::GameObject& canvas);
+// What a run picks up on the road: the pickups spawner with its cash and
+// boost pickups.
+void add_pickups(engine::World& world);
 
 } // namespace game

@@ -9,6 +9,7 @@
 #include "game/core/CarColliderScript.hpp"
 #include "game/core/CloseCallBonusScript.hpp"
 #include "game/core/GameManager.hpp"
+#include "game/scenes/GameplayHud.hpp"
 #include "game/scenes/PlayerCars.hpp"
 #include "game/scenes/SceneKit.hpp"
 #include "game/world/ChangeLane.hpp"
@@ -194,34 +195,15 @@ struct ComboDisplay {
     engine::Handle<engine::GameObject> popups;
 };
 
-ComboDisplay add_combo_display(engine::GameObject& canvas) {
-    const glm::vec2 top_right{1.0f, 1.0f};
-    const glm::vec2 centre{0.5f, 0.5f};
-    // With the driving display, so that pause and results hide it too.
-    engine::GameObject* screen = canvas.find_child("RunningScreenGUI");
-    auto& parent = screen ? *screen : canvas;
+// The combo display comes with the driving display's file; every player
+// car has its own close-call volume, so one file cannot wire them all and
+// they are handed the widgets here.
+ComboDisplay combo_display(engine::GameObject& canvas) {
     ComboDisplay display;
-
-    auto& panel = kit::panel(parent, "ComboPanel", {top_right, {-130, -150}, {200, 90}},
-                             rgb(10, 14, 24, 0.65f));
-    kit::label(panel, "Combo Caption", {{0.5f, 1.0f}, {0, -16}, {200, 24}}, "COMBO", 18,
-               rgb(255, 200, 60));
-    display.count = engine::handle_of(kit::label(
-        panel, "ComboText", {{0.5f, 0.0f}, {0, 30}, {200, 50}}, "0", 44, rgb(255, 200, 60)));
-    panel.set_active(false);
-    display.panel = panel.handle();
-
-    auto& popups = kit::full_panel(parent, "CloseCall PopUps");
-    display.popups = popups.handle();
-
-    // The template stays out of sight; its copies show.
-    auto& templates = kit::full_panel(canvas, "CloseCall PopUp Template");
-    auto& popup_label = kit::label(templates, "CloseCallPopUp", {centre, {0, 0}, {220, 60}}, "", 40,
-                                   rgb(255, 236, 120));
-    popup_label.set_enabled(false);
-    popup_label.game_object().add_component<engine::AnimationController>().add_state("PopUp", 1.0f);
-    templates.set_active(false);
-    display.popup = popup_label.game_object().handle();
+    display.panel = hud_widget(canvas, "RunningScreenGUI/ComboPanel").handle();
+    display.count = hud_widget_part<engine::Text>(canvas, "RunningScreenGUI/ComboPanel/ComboText");
+    display.popups = hud_widget(canvas, "RunningScreenGUI/CloseCall PopUps").handle();
+    display.popup = hud_widget(canvas, "CloseCall PopUp Template/CloseCallPopUp").handle();
     return display;
 }
 
@@ -277,7 +259,7 @@ void add_traffic(engine::World& world, GameManager& run, engine::GameObject& can
             camera = engine::handle_of(*lens);
         }
     }
-    const ComboDisplay display = add_combo_display(canvas);
+    const ComboDisplay display = combo_display(canvas);
     for (const auto& car : run.PlayerCars) {
         if (car) {
             add_close_calls(*car, display, camera);
