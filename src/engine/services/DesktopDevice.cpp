@@ -155,17 +155,20 @@ bool DesktopDevice::launch_url(const std::string& url) {
     return spawner_ && spawner_({opener, url});
 }
 
-void DesktopDevice::share(const std::string& subject, const std::string& text,
-                          const std::string& chooser_title) {
-    // A desktop has no chooser of receiving apps; the clipboard is the nearest thing.
-    (void)chooser_title;
-    if (clipboard_ && clipboard_(text)) {
-        notice_ = "Copied to clipboard";
-        log_info("Shared \"{}\" through the clipboard", subject);
-    } else {
-        notice_ = "Could not copy to clipboard";
-        log_warning("Cannot share \"{}\": no clipboard available", subject);
+bool DesktopDevice::send_share(const ShareRequest& request) {
+    std::string message = request.subject;
+    if (!message.empty() && !request.text.empty()) {
+        message += '\n';
     }
+    message += request.text;
+    if (clipboard_ && clipboard_(message)) {
+        notice_ = "Copied to clipboard";
+        log_info("Shared \"{}\" through the clipboard", request.subject);
+        return true;
+    }
+    notice_ = "Could not copy to clipboard";
+    log_warning("Cannot share \"{}\": no clipboard available", request.subject);
+    return false;
 }
 
 std::string DesktopDevice::take_notice() {

@@ -20,8 +20,9 @@ namespace engine {
 // Web pages open through xdg-open, started with posix_spawnp and the address
 // as its one argument: no shell ever sees it.
 //
-// Sharing copies the text to the clipboard through a callback the front end
-// provides, and leaves a short notice for the interface to show.
+// Sharing copies the subject and the text, a line apart, to the clipboard
+// through a callback the front end provides, and leaves a short notice for the
+// window to show; a desktop has no chooser of receivers, so the title is unused.
 class DesktopDevice : public Device {
 public:
     // Starts a program from argv (argv[0] is searched on PATH) without waiting for it.
@@ -34,8 +35,6 @@ public:
 
     explicit DesktopDevice(Spawner spawner = spawn_detached);
 
-    void share(const std::string& subject, const std::string& text,
-               const std::string& chooser_title) override;
     void set_clipboard(Clipboard clipboard) { clipboard_ = std::move(clipboard); }
 
     // The notice the last share left for the interface ("Copied to clipboard").
@@ -59,6 +58,7 @@ public:
 protected:
     bool probe_network() override;
     bool launch_url(const std::string& url) override;
+    bool send_share(const ShareRequest& request) override;
 
 private:
     bool probe_connect();

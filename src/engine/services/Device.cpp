@@ -163,6 +163,37 @@ bool Device::open_url(std::string_view url) {
     return launch_url(std::string(url));
 }
 
+std::optional<std::string> Device::check_share(const ShareRequest& request) {
+    const std::string_view type = request.type;
+    const std::size_t slash = type.find('/');
+    const std::string_view subtype =
+        slash == std::string_view::npos ? std::string_view() : type.substr(slash + 1);
+    const bool token = !subtype.empty() && std::all_of(subtype.begin(), subtype.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '+' || c == '-';
+    });
+    if (!starts_with_no_case(type, "text/") || !token) {
+        return fmt::format("\"{}\" is not a text type such as text/plain",
+                           type.substr(0, std::min<std::size_t>(type.size(), 40)));
+    }
+    if (request.subject.empty() && request.text.empty()) {
+        return std::string("there is neither a subject nor a text");
+    }
+    // A receiver that reads C strings would silently cut the message there.
+    const auto has_nul = [](const std::string& s) { return s.find('\0') != std::string::npos; };
+    if (has_nul(request.subject) || has_nul(request.text)) {
+        return std::string("the message contains a NUL character");
+    }
+    return std::nullopt;
+}
+
+bool Device::share(const ShareRequest& request) {
+    if (auto why = check_share(request)) {
+        log_warning("Not sharing \"{}\": {}", request.subject.substr(0, 80), *why);
+        return false;
+    }
+    return send_share(request);
+}
+
 void Device::quit() {
     quit_requested_ = true;
     if (quit_handler_) {

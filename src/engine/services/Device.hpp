@@ -50,16 +50,29 @@ public:
         screen_awake_handler_ = std::move(handler);
     }
 
-    // Hands a subject and a text to whatever the platform offers for sharing;
-    // `chooser_title` heads the list of receivers where there is one.
-    virtual void share(const std::string& subject, const std::string& text,
-                       const std::string& chooser_title) = 0;
+    // What the game hands to the platform's sharing facility: on a phone a
+    // send request of `type` with a subject and a text, offered through a
+    // chooser of receiving apps headed by `chooser_title`.
+    struct ShareRequest {
+        std::string subject;
+        std::string text;
+        std::string type = "text/plain";
+        std::string chooser_title;
+        bool operator==(const ShareRequest&) const = default;
+    };
+    // Why a request is not shared; nullopt when it is fine. Only texts are
+    // shared, and a request with neither subject nor text shares nothing.
+    static std::optional<std::string> check_share(const ShareRequest& request);
+    // False when the request was refused (logged) or the platform could not share it.
+    bool share(const ShareRequest& request);
 
 protected:
     // The platform's own answer, used when the override is Auto.
     virtual bool probe_network() = 0;
     // Starts the opener for an address that already passed check_web_address().
     virtual bool launch_url(const std::string& url) = 0;
+    // Shares a request that already passed check_share().
+    virtual bool send_share(const ShareRequest& request) = 0;
 
 private:
     Network network_ = Network::Auto;

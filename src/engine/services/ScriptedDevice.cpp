@@ -2,9 +2,9 @@
 
 namespace engine {
 
-void ScriptedDevice::share(const std::string& subject, const std::string& text,
-                           const std::string& chooser_title) {
-    shares_.push_back({subject, text, chooser_title});
+bool ScriptedDevice::send_share(const ShareRequest& request) {
+    shares_.push_back(request);
+    return true;
 }
 
 bool ScriptedDevice::probe_network() {

@@ -11,27 +11,19 @@ namespace engine {
 // every page opened and every share is recorded instead of happening.
 class ScriptedDevice : public Device {
 public:
-    struct ShareRequest {
-        std::string subject;
-        std::string text;
-        std::string chooser_title;
-        bool operator==(const ShareRequest&) const = default;
-    };
-
     // What the network check reports while the override is Auto.
     void set_reachable(bool reachable) { reachable_ = reachable; }
     int network_checks() const { return network_checks_; }
 
     // Addresses that passed the check, in order; refused ones never get here.
     const std::vector<std::string>& opened() const { return opened_; }
+    // Requests that passed the check, in order.
     const std::vector<ShareRequest>& shares() const { return shares_; }
-
-    void share(const std::string& subject, const std::string& text,
-               const std::string& chooser_title) override;
 
 protected:
     bool probe_network() override;
     bool launch_url(const std::string& url) override;
+    bool send_share(const ShareRequest& request) override;
 
 private:
     bool reachable_ = true;

@@ -239,30 +239,79 @@ TEST_F(DeviceTest, QuitAndScreenRequestsReachTheFrontEnd) {
     EXPECT_EQ(awake, (std::vector<bool>{true, false}));
 }
 
-TEST_F(DeviceTest, DesktopSharingCopiesTheTextAndLeavesANotice) {
-    std::vector<std::string> clipboard;
-    desktop.set_clipboard([&](const std::string& text) {
-        clipboard.push_back(text);
-        return true;
-    });
-    desktop.share("Lane Rush", "https://lanerush.example.com/get", "Share Via");
-    EXPECT_EQ(clipboard, (std::vector<std::string>{"https://lanerush.example.com/get"}));
-    EXPECT_EQ(desktop.take_notice(), "Copied to clipboard");
-    EXPECT_EQ(desktop.notice(), "") << "the notice is shown once";
+// --- sharing -----------------------------------------------------------------
+
+const Device::ShareRequest invitation{"Lane Rush", "https://lanerush.example.com/get", "text/plain",
+                                      "Share Via"};
+
+TEST_F(DeviceTest, DesktopSharingCopiesSubjectAndTextAndLeavesANotice) {
+    struct Case {
+        const char* what;
+        std::string subject;
+        std::string text;
+        std::string copied;
+    };
+    for (const Case& c : {Case{"both", "Lane Rush", "https://lanerush.example.com/get",
+                               "Lane Rush\nhttps://lanerush.example.com/get"},
+                          Case{"no subject", "", "just the text", "just the text"},
+                          Case{"no text", "Lane Rush", "", "Lane Rush"}}) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> clipboard;
+        desktop.set_clipboard([&](const std::string& text) {
+            clipboard.push_back(text);
+            return true;
+        });
+        EXPECT_TRUE(desktop.share({c.subject, c.text, "text/plain", "Share Via"}));
+        EXPECT_EQ(clipboard, std::vector<std::string>{c.copied});
+        EXPECT_EQ(desktop.take_notice(), "Copied to clipboard");
+        EXPECT_EQ(desktop.notice(), "") << "the notice is shown once";
+    }
 
     desktop.set_clipboard([](const std::string&) { return false; });
-    desktop.share("Lane Rush", "text", "Share Via");
+    EXPECT_FALSE(desktop.share(invitation));
     EXPECT_EQ(desktop.take_notice(), "Could not copy to clipboard");
 }
 
 TEST_F(DeviceTest, ScriptedDeviceRecordsWhatTheGameAsked) {
     ScriptedDevice device;
-    device.share("Lane Rush", "https://lanerush.example.com/get", "Share Via");
+    EXPECT_TRUE(device.share(invitation));
     EXPECT_TRUE(device.open_url("https://social.example.org/lanerush"));
-    EXPECT_EQ(device.shares(),
-              (std::vector<ScriptedDevice::ShareRequest>{
-                  {"Lane Rush", "https://lanerush.example.com/get", "Share Via"}}));
+    EXPECT_EQ(device.shares(), std::vector<Device::ShareRequest>{invitation});
+    EXPECT_EQ(device.shares()[0].type, "text/plain");
+    EXPECT_EQ(device.shares()[0].chooser_title, "Share Via");
     EXPECT_EQ(device.opened(), (std::vector<std::string>{"https://social.example.org/lanerush"}));
+}
+
+TEST_F(DeviceTest, ARequestThatIsNoTextIsRefusedWithAReason) {
+    struct Case {
+        Device::ShareRequest request;
+        const char* reason;
+    };
+    const std::string with_nul("cut\0here", 8);
+    for (const Case& c : {
+             Case{{"Lane Rush", "text", "image/png", "Share Via"}, "not a text type"},
+             Case{{"Lane Rush", "text", "text/", "Share Via"}, "not a text type"},
+             Case{{"Lane Rush", "text", "", "Share Via"}, "not a text type"},
+             Case{{"Lane Rush", "text", "text/plain; rm", "Share Via"}, "not a text type"},
+             Case{{"", "", "text/plain", "Share Via"}, "neither a subject nor a text"},
+             Case{{"Lane Rush", with_nul, "text/plain", "Share Via"}, "NUL character"},
+         }) {
+        SCOPED_TRACE(c.reason);
+        engine::Log::instance().clear();
+        ScriptedDevice scripted;
+        EXPECT_FALSE(scripted.share(c.request));
+        EXPECT_TRUE(scripted.shares().empty());
+        bool copied = false;
+        desktop.set_clipboard([&](const std::string&) { return copied = true; });
+        EXPECT_FALSE(desktop.share(c.request));
+        EXPECT_FALSE(copied);
+        EXPECT_EQ(desktop.take_notice(), "")
+            << "a refusal is a bug to log, not news for the player";
+        EXPECT_NE(log_text().find("Not sharing"), std::string::npos);
+        EXPECT_NE(log_text().find(c.reason), std::string::npos) << log_text();
+    }
+    EXPECT_FALSE(Device::check_share({"", "text", "TEXT/Plain", ""}))
+        << "the type's case does not matter";
 }
 
 } // namespace
