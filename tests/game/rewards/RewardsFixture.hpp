@@ -1,0 +1,161 @@
+#pragma once
+
+#include "engine/animation/PanelAnimator.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/World.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Image.hpp"
+#include "game/core/OverAllGameManager.hpp"
+#include "game/menus/MainMenuScript.hpp"
+#include "game/rewards/FreeCashManager.hpp"
+#include "game/rewards/MyAds_Manager.hpp"
+#include "game/rewards/Share.hpp"
+#include "game/rewards/SponserUrls.hpp"
+#include "game/scenes/PersistentObjects.hpp"
+#include "platform/headless/HeadlessPlatform.hpp"
+
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace testing_support {
+
+// A fresh headless platform with the rewards' screens built by hand:
+// "FreeCashScene" holds the free-cash screen with plain widgets wired by the
+// names a screen file uses, "Sponsors" a sponsored-games tile and a share
+// button, "MainMenuScene" a bare main menu to open the free-cash screen from,
+// and "Garage" nothing, so the active scene shows where the back button led.
+class RewardsFixture : public ::testing::Test {
+protected:
+    using Before = std::function<void(platform::HeadlessPlatform&)>;
+
+    void SetUp() override {
+        engine::Log::instance().set_echo(false);
+        engine::Log::instance().clear();
+    }
+    void TearDown() override {
+        platform.reset();
+        engine::Log::instance().set_echo(true);
+    }
+
+    // Runs on the tile before it starts, as a scene builder would set it up.
+    std::function<void(game::SponserUrls&)> tile_setup = [](game::SponserUrls& tile) {
+        tile.GameOneURL = "https://games.example.com/one";
+        tile.GameTwoURL = "https://games.example.com/two";
+        tile.GameOneImage = "sponsor_one";
+        tile.GameTwoImage = "sponsor_two";
+        tile.TIME = 4;
+    };
+    std::function<void(game::Share&)> share_setup = [](game::Share& button) {
+        button.subject = "Lane Rush";
+        button.URL = "Drive with me: https://lanerush.example.com/get";
+    };
+
+    // A fresh application on `scene`, after its first frame.
+    void open(const std::string& scene, const Before& before = {}) {
+        platform.reset(); // its singletons must be gone before the next world
+        platform = std::make_unique<platform::HeadlessPlatform>();
+        if (before) {
+            before(*platform);
+        }
+        auto& w = platform->world();
+        w.register_scene("FreeCashScene", [this](engine::World& world) { build_free_cash(world); });
+        w.register_scene("Sponsors", [this](engine::World& world) { build_sponsors(world); });
+        w.register_scene("MainMenuScene", [this](engine::World& world) {
+            game::add_persistent_objects(world);
+            main_menu = engine::handle_of(
+                world.create_object("MainMenu").add_component<game::MainMenuScript>());
+        });
+        w.register_scene("Garage",
+                         [](engine::World& world) { game::add_persistent_objects(world); });
+        ASSERT_TRUE(w.open_scene(scene));
+        frames(1);
+    }
+
+    void frames(long long n) { platform->run_frames(n); }
+    void seconds(double s) {
+        platform->run_frames(static_cast<long long>(s / platform->frame_time() + 0.5));
+    }
+    engine::World& world() { return platform->world(); }
+    engine::MemoryStore& store() { return platform->store(); }
+    engine::ScriptedDevice& device() { return platform->device(); }
+    game::OverAllGameManager& session() { return *game::OverAllGameManager::OA_GM; }
+    int clicks() { return platform->mixer().start_count("click"); }
+    std::vector<std::string> events() {
+        std::vector<std::string> names;
+        for (const auto& event : platform->analytics().events()) {
+            names.push_back(event.name);
+        }
+        return names;
+    }
+    static bool logged(engine::Log::Level level, std::string_view part) {
+        const auto lines = engine::Log::instance().lines();
+        return std::any_of(lines.begin(), lines.end(), [&](const auto& line) {
+            return line.level == level && line.text.find(part) != std::string::npos;
+        });
+    }
+
+    engine::Handle<game::FreeCashManager> free_cash;
+    engine::Handle<engine::PanelAnimator> panels;
+    engine::Handle<game::SponserUrls> tile;
+    engine::Handle<game::Share> share;
+    engine::Handle<game::MainMenuScript> main_menu;
+    std::unique_ptr<platform::HeadlessPlatform> platform;
+
+private:
+    template <class W> static engine::GameObject& widget(engine::World& world, std::string name) {
+        auto& object = world.create_object(std::move(name));
+        object.add_component<W>();
+        return object;
+    }
+
+    // Points a component's field at objects through its registered wiring.
+    template <class C>
+    static void wire(C& component, std::string_view name, std::vector<engine::GameObject*> to) {
+        const auto* info = C::static_type().find_wire(name);
+        if (!info) {
+            ADD_FAILURE() << C::static_type().name() << " registers no wiring " << name;
+            return;
+        }
+        if (auto problem = info->wire(component, to)) {
+            ADD_FAILURE() << name << ": " << *problem;
+        }
+    }
+
+    void build_free_cash(engine::World& w) {
+        game::add_persistent_objects(w);
+        auto& screen = w.create_object("FreeCash").add_component<game::FreeCashManager>();
+        free_cash = engine::handle_of(screen);
+        auto& offers = w.create_object("Offers");
+        auto& not_available = w.create_object("Video not available");
+        not_available.set_active(false);
+        wire(screen, "FreeCashPanel", {&offers});
+        wire(screen, "AdNot_Panel", {&not_available});
+        wire(screen, "btn_fb", {&widget<engine::Button>(w, "Facebook")});
+        wire(screen, "btn_yt", {&widget<engine::Button>(w, "YouTube")});
+        auto& animator = widget<engine::PanelAnimator>(w, "Panels");
+        auto& switcher = *animator.get_component<engine::PanelAnimator>();
+        switcher.bind_panel("FreeCoinsPannel", offers);
+        switcher.bind_panel("VideoNotAvaliblePannel", not_available);
+        panels = engine::handle_of(switcher);
+        wire(screen, "MyInAppAnimator", {&animator});
+    }
+
+    void build_sponsors(engine::World& w) {
+        game::add_persistent_objects(w);
+        auto& tile_object = widget<engine::Button>(w, "Sponsored games");
+        tile_object.add_component<engine::Image>();
+        auto& sponsored = tile_object.add_component<game::SponserUrls>();
+        tile_setup(sponsored);
+        tile = engine::handle_of(sponsored);
+        auto& sharing = widget<engine::Button>(w, "Share").add_component<game::Share>();
+        share_setup(sharing);
+        share = engine::handle_of(sharing);
+    }
+};
+
+} // namespace testing_support
