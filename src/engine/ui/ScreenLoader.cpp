@@ -38,8 +38,8 @@ const std::set<std::string, std::less<>> widget_keys = {
 const std::set<std::string, std::less<>> widget_kinds = {
     "panel", "text", "image", "button", "scrollbar", "slider", "row", "column", "grid"};
 
-const std::set<std::string, std::less<>> file_keys = {"canvas",  "styles",   "back",
-                                                      "widgets", "animator", "wire"};
+const std::set<std::string, std::less<>> file_keys = {"canvas",   "styles", "back",  "widgets",
+                                                      "animator", "wire",   "values"};
 
 const std::map<std::string, glm::vec2, std::less<>> named_anchors = {
     {"top-left", {0.0f, 1.0f}},    {"top", {0.5f, 1.0f}},    {"top-right", {1.0f, 1.0f}},
@@ -803,6 +803,31 @@ void wire(Build& b, GameObject& root, const json& wires, const Pointer& at) {
     }
 }
 
+// Plain fields the screen sets: prices, tips and the like.
+void set_values(Build& b, const json& values, const Pointer& at) {
+    if (!values.is_object()) {
+        b.fail(at, "must map component classes to their fields");
+    }
+    for (const auto& [class_name, fields] : values.items()) {
+        const Pointer cat = at / class_name;
+        Component& target = b.find_target(class_name, cat);
+        if (!fields.is_object()) {
+            b.fail(cat, "must map field names to values");
+        }
+        for (const auto& [field, value] : fields.items()) {
+            const FieldInfo* info = target.type().find_field(field);
+            if (!info || !info->write) {
+                b.fail(cat / field,
+                       fmt::format("{} has no field \"{}\" a screen can set", class_name, field));
+            }
+            if (!info->write(target, value)) {
+                b.fail(cat / field,
+                       fmt::format("{}.{} cannot take {}", class_name, field, value.dump()));
+            }
+        }
+    }
+}
+
 void animate(Build& b, GameObject& root, const json& spec, const Pointer& at) {
     auto& animator = root.add_component<PanelAnimator>();
     const auto& panels = b.member(spec, at, "panels");
@@ -882,7 +907,7 @@ GameObject& ScreenLoader::load(World& world, std::string_view file_name, std::st
     for (const auto& [key, value] : file.items()) {
         if (!file_keys.contains(key)) {
             probe.fail(Pointer("/" + key), "unknown key; a screen has canvas, styles, back, "
-                                           "widgets, animator and wire");
+                                           "widgets, animator, wire and values");
         }
     }
     if (file.contains("styles")) {
@@ -911,6 +936,9 @@ GameObject& ScreenLoader::load(World& world, std::string_view file_name, std::st
         }
         if (file.contains("wire")) {
             wire(build, root, file["wire"], Pointer("/wire"));
+        }
+        if (file.contains("values")) {
+            set_values(build, file["values"], Pointer("/values"));
         }
     } catch (const ScreenError&) {
         // Nothing half-built stays behind.

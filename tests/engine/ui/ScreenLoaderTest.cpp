@@ -33,6 +33,7 @@ public:
     std::vector<engine::Handle<engine::Button>> Items;
     engine::Handle<engine::Text> Optional;
     std::vector<std::string> calls;
+    std::vector<int> prices;
 
     void Go() { calls.push_back("Go"); }
     void Show(bool flag) { calls.push_back(flag ? "Show:true" : "Show:false"); }
@@ -51,7 +52,9 @@ public:
             .wire("Dialog", &Panelled::Dialog)
             .wire("Animator", &Panelled::Animator)
             .wire("Items", &Panelled::Items)
-            .wire_optional("Optional", &Panelled::Optional);
+            .wire_optional("Optional", &Panelled::Optional)
+            .field("prices", &Panelled::prices)
+            .field("calls", &Panelled::calls);
     }
 };
 
@@ -201,6 +204,12 @@ TEST_F(ScreenFiles, UnboundWiresAreNamedAndOptionalOnesSkipped) {
               (std::vector<std::string>{"Bar", "Dialog", "Animator", "Items"}));
 }
 
+TEST_F(ScreenFiles, AScreenSetsPlainFieldsOfItsComponents) {
+    load(R"({"canvas": {"name": "C"}, "widgets": [],
+             "values": {"Panelled": {"prices": [0, 1500, 4000]}}})");
+    EXPECT_EQ(screen.prices, (std::vector<int>{0, 1500, 4000}));
+}
+
 TEST_F(ScreenFiles, AScreenLoadsUnderAParentWithoutACanvas) {
     auto& canvas = world.create_object("Existing");
     canvas.add_component<engine::Canvas>();
@@ -256,6 +265,10 @@ TEST_F(ScreenFiles, DamagedFilesAreRefusedWithTheirPlace) {
          "/wire/Panelled/Dialog: takes one widget path, not a list"},
         {R"({"canvas": {"name": "C"}, "widgets": [], "animator": {"panels": [{"parameter": "P", "panel": "X"}]}})",
          "/animator/panels/0/panel: no widget at \"X\""},
+        {R"({"canvas": {"name": "C"}, "widgets": [], "values": {"Panelled": {"Title": 3}}})",
+         "/values/Panelled/Title: Panelled has no field \"Title\" a screen can set"},
+        {R"({"canvas": {"name": "C"}, "widgets": [], "values": {"Panelled": {"prices": ["a"]}}})",
+         "/values/Panelled/prices: Panelled.prices cannot take [\"a\"]"},
         {R"({"canvas": {"name": "C"}, "widgets": [{"include": "missing"}]})",
          "/widgets/0/include: there is no screen file named \"missing\""},
         {R"({"canvas": {"name": "C"}, "widgets": [{"include": "loop"}]})",
