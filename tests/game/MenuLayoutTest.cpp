@@ -30,6 +30,12 @@ const Layout layouts[] = {
     {"MainMenuScene", "MainMenuScript", "Toggle_Quit", true},
     {"GameModeSelection"},
     {"Mission Selector"},
+    {"Garage"},
+    {"Garage", "GarageManager", "Next_Car"},
+    {"MapSelector"},
+    {"MapSelector", "MapSelector", "load_Snow"},
+    {"MapSelector", "MapSelector", "Unlock", std::string("100,Map_Desert,2000")},
+    {"MapSelector", "MapSelector", "load_Rain"},
 };
 
 constexpr glm::vec2 screen_sizes[] = {{1280, 720}, {1024, 768}, {2400, 1080}, {1600, 720}};

@@ -3,13 +3,16 @@
 #include "engine/core/World.hpp"
 #include "game/core/OverAllGameManager.hpp"
 #include "game/menus/GameMode_Select.hpp"
+#include "game/menus/GarageManager.hpp"
 #include "game/menus/Locker.hpp"
 #include "game/menus/MainMenuScript.hpp"
+#include "game/menus/MapSelector.hpp"
 #include "game/menus/MenuHeader.hpp"
 #include "game/menus/MissionSelectorScript.hpp"
 #include "game/menus/SettingsScript.hpp"
 #include "game/scenes/PersistentObjects.hpp"
 #include "game/scenes/ScreenFiles.hpp"
+#include "game/scenes/Showroom.hpp"
 
 namespace game {
 
@@ -43,6 +46,20 @@ void build_mission_selector_scene(engine::World& world) {
             badge->add_component<Locker>();
         }
     }
+}
+
+void build_garage_scene(engine::World& world) {
+    add_persistent_objects(world);
+    auto& garage = world.create_object("GarageManager").add_component<GarageManager>();
+    // The cars are 3D models on the stand behind the screen, not widgets.
+    garage.Cars = add_showroom(world);
+    load_screen(world, "garage", {&garage});
+}
+
+void build_map_selector_scene(engine::World& world) {
+    add_persistent_objects(world);
+    auto& maps = world.create_object("MapSelector").add_component<MapSelector>();
+    load_screen(world, "map_selector", {&maps});
 }
 
 } // namespace game

@@ -11,5 +11,7 @@ namespace game {
 void build_main_menu_scene(engine::World& world);
 void build_game_mode_selection_scene(engine::World& world);
 void build_mission_selector_scene(engine::World& world);
+void build_garage_scene(engine::World& world);
+void build_map_selector_scene(engine::World& world);
 
 } // namespace game

@@ -12,6 +12,8 @@ void register_scenes(engine::World& world) {
     world.register_scene("MainMenuScene", build_main_menu_scene);
     world.register_scene("GameModeSelection", build_game_mode_selection_scene);
     world.register_scene("Mission Selector", build_mission_selector_scene);
+    world.register_scene("Garage", build_garage_scene);
+    world.register_scene("MapSelector", build_map_selector_scene);
     world.register_scene("Level_1", build_gameplay_scene);
 }
 
