@@ -41,6 +41,8 @@ std::optional<float> distance_towards(const Rect& from, const Rect& to, glm::vec
     return along + 2.0f * gap + 0.25f * offset;
 }
 
+// A tenth of the range the way the key points on the drawn bar; at least one
+// on a slider of whole numbers, which would round a smaller step away.
 void nudge(RangeControl& range, float sign) {
     const double min = range.min_value();
     const double span = range.max_value() - min;
