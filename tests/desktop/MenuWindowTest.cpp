@@ -31,6 +31,8 @@ struct Screen {
     const char* shot;
     // What to open before the picture (a panel), or nothing.
     std::function<void(engine::World&)> open;
+    // The loading screen covers the header.
+    bool header = true;
 };
 
 void call(engine::World& world, const char* type, const char* operation,
@@ -63,6 +65,16 @@ const Screen screens[] = {
     {"GameModeSelection", "mode-selection",
      [](engine::World& w) { call(w, "GameMode_Select", "load_OneWay_Mode"); }},
     {"Mission Selector", "missions", {}},
+    {"Garage", "garage", {}},
+    {"Garage", "garage-locked", [](engine::World& w) { call(w, "GarageManager", "Next_Car"); }},
+    {"MapSelector", "maps", {}},
+    {"MapSelector", "weather", [](engine::World& w) { call(w, "MapSelector", "load_Suburb"); }},
+    {"MapSelector", "loading",
+     [](engine::World& w) {
+         call(w, "MapSelector", "load_Suburb");
+         call(w, "MapSelector", "load_Day");
+     },
+     false},
 };
 
 using Pixels = std::vector<std::uint8_t>;
@@ -149,6 +161,9 @@ TEST(MenuWindow, EveryMenuScreenAtEverySizeShowsItsHeaderAndControls) {
                 if (object->name().ends_with(" Canvas")) {
                     canvas = object->name();
                 }
+            }
+            if (!screen.header) {
+                continue;
             }
             const float scale = static_cast<float>(size.height) / 720.0f;
             // The cash in the header: a few glyphs of 34 px.

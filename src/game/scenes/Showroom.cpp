@@ -18,9 +18,9 @@ std::vector<engine::Handle<engine::GameObject>> add_showroom(engine::World& worl
     }
     auto& camera = world.create_object("Main Camera");
     camera.set_tag("MainCamera");
-    camera.set_position({0.0f, 2.4f, -8.6f});
-    camera.set_euler_angles({11.0f, 0.0f, 0.0f});
-    camera.add_component<engine::Camera>().field_of_view = 46.0f;
+    camera.set_position({0.0f, 2.7f, -10.5f});
+    camera.set_euler_angles({10.0f, 0.0f, 0.0f});
+    camera.add_component<engine::Camera>().field_of_view = 42.0f;
 
     auto& sun = world.create_object("Sun");
     sun.set_euler_angles({48.0f, -35.0f, 0.0f});
@@ -37,7 +37,7 @@ std::vector<engine::Handle<engine::GameObject>> add_showroom(engine::World& worl
     auto& room = world.create_object("Showroom");
     kit::box(room, "Floor", {0.0f, -0.05f, 6.0f}, {60.0f, 0.1f, 60.0f}, kit::rgb(22, 28, 40));
     kit::shape(room, "Stand Rim", engine::MeshShape::Cylinder, {0.0f, 0.06f, 0.0f},
-               {6.9f, 0.12f, 6.9f}, kit::rgb(255, 196, 40), true);
+               {6.7f, 0.1f, 6.7f}, kit::rgb(200, 150, 40), true);
     auto& stand = world.create_object("Stand", &room);
     stand.add_component<Turntable>();
     kit::shape(stand, "Stand Top", engine::MeshShape::Cylinder, {0.0f, 0.13f, 0.0f},
