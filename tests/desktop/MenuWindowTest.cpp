@@ -68,6 +68,7 @@ const Screen screens[] = {
     {"Garage", "garage", {}},
     {"Garage", "garage-locked", [](engine::World& w) { call(w, "GarageManager", "Next_Car"); }},
     {"MapSelector", "maps", {}},
+    {"FreeCashScene", "free-cash", {}},
     {"MapSelector", "weather", [](engine::World& w) { call(w, "MapSelector", "load_Suburb"); }},
     {"MapSelector", "loading",
      [](engine::World& w) {

@@ -36,6 +36,8 @@ const Layout layouts[] = {
     {"MapSelector", "MapSelector", "load_Snow"},
     {"MapSelector", "MapSelector", "Unlock", std::string("100,Map_Desert,2000")},
     {"MapSelector", "MapSelector", "load_Rain"},
+    {"FreeCashScene"},
+    {"FreeCashScene", "FreeCashManager", "Toggle_ADNotAvailable", true},
 };
 
 constexpr glm::vec2 screen_sizes[] = {{1280, 720}, {1024, 768}, {2400, 1080}, {1600, 720}};

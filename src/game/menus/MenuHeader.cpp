@@ -7,8 +7,18 @@
 namespace game {
 
 void MenuHeader::on_start() {
-    menu::show_header(progress(*this), Player_XP_FillImage, session().xp_fill_value,
-                      Player_Rank_txt, Cash_txt);
+    const auto& store = progress(*this);
+    menu::show_header(store, Player_XP_FillImage, session().xp_fill_value, Player_Rank_txt,
+                      Cash_txt);
+    shown_cash = store.get_int("Cash");
+}
+
+void MenuHeader::on_update() {
+    const int cash = progress(*this).get_int("Cash");
+    if (cash != shown_cash) {
+        shown_cash = cash;
+        write(Cash_txt, engine::NumberFormat::integer(static_cast<long long>(cash)));
+    }
 }
 
 void MenuHeader::describe(engine::TypeBuilder<MenuHeader>& type) {

@@ -10,6 +10,7 @@
 #include "game/menus/MenuHeader.hpp"
 #include "game/menus/MissionSelectorScript.hpp"
 #include "game/menus/SettingsScript.hpp"
+#include "game/rewards/FreeCashManager.hpp"
 #include "game/scenes/PersistentObjects.hpp"
 #include "game/scenes/ScreenFiles.hpp"
 #include "game/scenes/Showroom.hpp"
@@ -60,6 +61,14 @@ void build_map_selector_scene(engine::World& world) {
     add_persistent_objects(world);
     auto& maps = world.create_object("MapSelector").add_component<MapSelector>();
     load_screen(world, "map_selector", {&maps});
+}
+
+void build_free_cash_scene(engine::World& world) {
+    add_persistent_objects(world);
+    auto& object = world.create_object("FreeCashManager");
+    auto& free_cash = object.add_component<FreeCashManager>();
+    auto& header = object.add_component<MenuHeader>();
+    load_screen(world, "free_cash", {&free_cash, &header});
 }
 
 } // namespace game

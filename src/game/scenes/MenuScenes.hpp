@@ -13,5 +13,6 @@ void build_game_mode_selection_scene(engine::World& world);
 void build_mission_selector_scene(engine::World& world);
 void build_garage_scene(engine::World& world);
 void build_map_selector_scene(engine::World& world);
+void build_free_cash_scene(engine::World& world);
 
 } // namespace game

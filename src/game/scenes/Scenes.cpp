@@ -14,6 +14,7 @@ void register_scenes(engine::World& world) {
     world.register_scene("Mission Selector", build_mission_selector_scene);
     world.register_scene("Garage", build_garage_scene);
     world.register_scene("MapSelector", build_map_selector_scene);
+    world.register_scene("FreeCashScene", build_free_cash_scene);
     world.register_scene("Level_1", build_gameplay_scene);
 }
 
