@@ -123,11 +123,11 @@ std::optional<Buy> parse_buy(std::string_view n, std::size_t weather_locks, std:
     const auto id = integer(fields[0]);
     const auto price = integer(fields[2]);
     if (!id) {
-        problem = fmt::format("the id \"{}\" is not an integer", fields[0]);
+        problem = fmt::format("the id \"{}\" is not a 32-bit integer", fields[0]);
         return std::nullopt;
     }
     if (!price) {
-        problem = fmt::format("the price \"{}\" is not an integer", fields[2]);
+        problem = fmt::format("the price \"{}\" is not a 32-bit integer", fields[2]);
         return std::nullopt;
     }
     if (*price < 0) {
