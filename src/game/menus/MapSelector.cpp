@@ -373,6 +373,10 @@ template <class F> auto session_value(F OverAllGameManager::*field) {
     return settings ? settings->*field : F{};
 }
 
+bool stands(const engine::Handle<engine::GameObject>& lock) {
+    return lock && lock->active_self();
+}
+
 } // namespace
 
 void MapSelector::describe(engine::TypeBuilder<MapSelector>& type) {
@@ -417,16 +421,17 @@ void MapSelector::describe(engine::TypeBuilder<MapSelector>& type) {
         .property("D_WeatherPanel", [](const Self& self) { return is_shown(self.D_WeatherPanel); })
         .property("F_WeatherPanel", [](const Self& self) { return is_shown(self.F_WeatherPanel); })
         .property("S_WeatherPanel", [](const Self& self) { return is_shown(self.S_WeatherPanel); })
-        .property("Desert_Lock", [](const Self& self) { return is_shown(self.Desert_Lock); })
-        .property("Forrest_Lock", [](const Self& self) { return is_shown(self.Forrest_Lock); })
-        .property("Snow_Lock", [](const Self& self) { return is_shown(self.Snow_Lock); })
+        // Whether each lock stands over its choice, on a panel shown or not.
+        .property("Desert_Lock", [](const Self& self) { return stands(self.Desert_Lock); })
+        .property("Forrest_Lock", [](const Self& self) { return stands(self.Forrest_Lock); })
+        .property("Snow_Lock", [](const Self& self) { return stands(self.Snow_Lock); })
         .property("Locks",
                   [](const Self& self) {
-                      std::vector<bool> shown;
+                      std::vector<bool> locked;
                       for (const auto& lock : self.Locks) {
-                          shown.push_back(is_shown(lock));
+                          locked.push_back(stands(lock));
                       }
-                      return shown;
+                      return locked;
                   })
         .property("LoadingScreen", [](const Self& self) { return is_shown(self.LoadingScreen); })
         .property("Tip_txt", [](const Self& self) { return label_text(self.Tip_txt); })

@@ -9,6 +9,11 @@ class MapScreen : public GarageFixture {
 protected:
     game::MapSelector& screen() { return *map; }
     bool panel(const char* parameter) { return map_panels->get_bool(parameter); }
+    nlohmann::json inspect(const char* name) {
+        const auto* info = screen().type().find_field(name);
+        EXPECT_NE(info, nullptr) << name;
+        return info ? info->read(screen()) : nlohmann::json();
+    }
     // The six panel parameters, in the order MapPannel, InSufficentPannel,
     // HighwayWPannel, DesertWPannel, ForestWPannel, SnowWPannel.
     std::vector<bool> parameters() {
@@ -82,6 +87,9 @@ TEST_F(MapScreen, AFirstRunShowsEveryLockAndStartsTheMultiplierAtOne) {
     EXPECT_TRUE(up(screen().Forrest_Lock));
     EXPECT_TRUE(up(screen().Snow_Lock));
     EXPECT_EQ(locks(), std::vector<bool>(8, true));
+    EXPECT_EQ(inspect("Locks"), nlohmann::json(std::vector<bool>(8, true)))
+        << "a scenario sees the weather locks behind their hidden panels";
+    EXPECT_EQ(inspect("ScoreMultiplier"), 1.0);
     EXPECT_EQ(parameters(), (std::vector<bool>{true, false, false, false, false, false}));
     EXPECT_EQ(screen().Cash_txt->text, "200");
     EXPECT_EQ(screen().Player_Rank_txt->text, "1");
