@@ -365,15 +365,17 @@ void World::run_invokes() {
                 break;
             }
             const std::string method = entry.method;
-            if (entry.repeating && entry.interval > 0) {
+            const bool catch_up = entry.repeating && entry.interval > 0;
+            if (catch_up) {
                 entry.next += entry.interval;
             } else if (entry.repeating) {
                 entry.next = time_.time + time_epsilon * 2;
             } else {
                 entry.owner.reset();
             }
+            // The call may schedule more calls, which can move `entry`.
             owner->call(method);
-            if (!entry.repeating || entry.interval <= 0) {
+            if (!catch_up) {
                 break;
             }
         }
