@@ -111,14 +111,34 @@ TEST_F(SponsoredTile, ATileWithoutAnImageStillAlternates) {
 
 class ShareButton : public RewardsFixture {};
 
-TEST_F(ShareButton, TheMessageReachesThePlatformAtTheEndOfTheFrame) {
+// Presses the share button from its tick, as a touch handled during a frame would.
+class Presser : public engine::Component {
+    ENGINE_COMPONENT(Presser)
+public:
+    engine::Handle<game::Share> button;
+    bool pressed = false;
+    bool shared_in_the_tick = true;
+    void on_update() override {
+        if (!pressed && button) {
+            pressed = true;
+            button->OnAndroidTextSharingClick();
+            shared_in_the_tick =
+                !static_cast<engine::ScriptedDevice*>(world().service<Device>())->shares().empty();
+        }
+    }
+};
+
+TEST_F(ShareButton, TheMessageReachesThePlatformAtTheEndOfTheFrameOfThePress) {
     open("Sponsors");
-    share->OnAndroidTextSharingClick();
-    EXPECT_TRUE(device().shares().empty()) << "nothing before the frame ends";
+    auto& presser = world().create_object("Finger").add_component<Presser>();
+    presser.button = share;
     frames(1);
+    ASSERT_TRUE(presser.pressed);
+    EXPECT_FALSE(presser.shared_in_the_tick) << "the routine waits for the end of the frame";
     const Device::ShareRequest sent{"Lane Rush", "Drive with me: https://lanerush.example.com/get",
                                     "text/plain", "Share Via"};
-    EXPECT_EQ(device().shares(), std::vector<Device::ShareRequest>{sent});
+    EXPECT_EQ(device().shares(), std::vector<Device::ShareRequest>{sent})
+        << "and not for the next one";
     frames(3);
     EXPECT_EQ(device().shares().size(), 1u) << "one share per press";
 }
