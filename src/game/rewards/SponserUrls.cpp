@@ -53,8 +53,11 @@ void SponserUrls::check_interval() {
 void SponserUrls::offer(const std::string& url, const std::string& picture, const char* next) {
     check_interval();
     ChangeURL = url;
-    if (auto* image = game_object().get_component<engine::Image>()) {
+    if (auto* image = Tile ? Tile.get() : game_object().get_component<engine::Image>()) {
         image->sprite = picture;
+    }
+    if (Caption) {
+        Caption->set_text(picture);
     }
     // Only one alternation runs, even when a script calls a change by hand.
     cancel_invoke("ChangeOneFunction");
@@ -84,6 +87,8 @@ void SponserUrls::describe(engine::TypeBuilder<SponserUrls>& type) {
         .field("GameTwoImage", &SponserUrls::GameTwoImage)
         .field("TIME", &SponserUrls::TIME)
         .field("ChangeURL", &SponserUrls::ChangeURL)
+        .wire_optional("Tile", &SponserUrls::Tile)
+        .wire_optional("Caption", &SponserUrls::Caption)
         .property("shown_picture", [](const SponserUrls& self) {
             const auto* image = self.game_object().get_component<engine::Image>();
             return image ? image->sprite : std::string();

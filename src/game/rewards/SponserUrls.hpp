@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/core/World.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/Text.hpp"
 
 #include <string>
 
@@ -10,6 +12,10 @@ namespace game {
 // turn, TIME seconds each and the first one first, each with its own picture
 // (a sprite name put on the image of the tile's own object), and a press
 // opens the store page of the game shown, when there is a network.
+//
+// A screen may point the tile at an image and a caption elsewhere (Tile,
+// Caption): the picture then goes on that image, and its name in the caption
+// while the renderer draws no pictures of its own.
 //
 // The scene gives the addresses, pictures and TIME; an address left empty or
 // a TIME that is not a positive number of seconds is taken from the settings
@@ -23,6 +29,8 @@ public:
     std::string GameTwoImage;
     float TIME = 0;
     std::string ChangeURL;
+    engine::Handle<engine::Image> Tile;
+    engine::Handle<engine::Text> Caption;
 
     void on_start() override;
 

@@ -11,6 +11,8 @@
 #include "game/menus/MissionSelectorScript.hpp"
 #include "game/menus/SettingsScript.hpp"
 #include "game/rewards/FreeCashManager.hpp"
+#include "game/rewards/Share.hpp"
+#include "game/rewards/SponserUrls.hpp"
 #include "game/scenes/PersistentObjects.hpp"
 #include "game/scenes/ScreenFiles.hpp"
 #include "game/scenes/Showroom.hpp"
@@ -22,7 +24,9 @@ void build_main_menu_scene(engine::World& world) {
     auto& object = world.create_object("MainMenuScript");
     auto& menu = object.add_component<MainMenuScript>();
     object.add_component<SettingsScript>();
-    load_screen(world, "main_menu", {&menu});
+    auto& share = object.add_component<Share>();
+    auto& tile = object.add_component<SponserUrls>();
+    load_screen(world, "main_menu", {&menu, &share, &tile});
     // The steering in force is the choice that cannot be pressed again.
     const bool tilt = session.ControlType_obj == ControlType::Tilt;
     menu.btn_Tilt->interactable = !tilt;
