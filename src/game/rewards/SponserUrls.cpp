@@ -53,7 +53,7 @@ void SponserUrls::check_interval() {
 void SponserUrls::offer(const std::string& url, const std::string& picture, const char* next) {
     check_interval();
     ChangeURL = url;
-    if (auto* image = Tile ? Tile.get() : game_object().get_component<engine::Image>()) {
+    if (auto* image = picture_image()) {
         image->sprite = picture;
     }
     if (Caption) {
@@ -63,6 +63,10 @@ void SponserUrls::offer(const std::string& url, const std::string& picture, cons
     cancel_invoke("ChangeOneFunction");
     cancel_invoke("ChangeTwoFunction");
     invoke(next, TIME);
+}
+
+engine::Image* SponserUrls::picture_image() const {
+    return Tile ? Tile.get() : game_object().get_component<engine::Image>();
 }
 
 void SponserUrls::ChangeOneFunction() {
@@ -90,7 +94,7 @@ void SponserUrls::describe(engine::TypeBuilder<SponserUrls>& type) {
         .wire_optional("Tile", &SponserUrls::Tile)
         .wire_optional("Caption", &SponserUrls::Caption)
         .property("shown_picture", [](const SponserUrls& self) {
-            const auto* image = self.game_object().get_component<engine::Image>();
+            const auto* image = self.picture_image();
             return image ? image->sprite : std::string();
         });
 }

@@ -41,6 +41,8 @@ public:
     static void describe(engine::TypeBuilder<SponserUrls>& type);
 
 private:
+    // The image the pictures go on: the wired tile, else this object's own.
+    engine::Image* picture_image() const;
     void check_interval();
     void offer(const std::string& url, const std::string& picture, const char* next);
 };
