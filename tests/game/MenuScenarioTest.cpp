@@ -7,39 +7,29 @@
 namespace {
 
 using nlohmann::json;
-
-// The printed lines of one kind, in order.
-std::vector<json> of_kind(const std::vector<json>& lines, const char* kind) {
-    std::vector<json> found;
-    for (const auto& line : lines) {
-        if (line["kind"] == kind) {
-            found.push_back(line);
-        }
-    }
-    return found;
-}
+using testing_support::lines_of_kind;
 
 } // namespace
 
 TEST(MenuScenario, AFirstStartClicksThroughTheMenusSettingsAndModes) {
     const auto lines = testing_support::play_scenario_file("menus_from_first_start.scenario");
-    const auto scenes = of_kind(lines, "scene");
+    const auto scenes = lines_of_kind(lines, "scene");
     ASSERT_EQ(scenes.size(), 4u);
     EXPECT_EQ(scenes[0]["name"], "MainMenuScene");
     EXPECT_EQ(scenes[1]["name"], "GameModeSelection");
     EXPECT_EQ(scenes[2]["name"], "MainMenuScene");
     EXPECT_EQ(scenes[3]["name"], "Mission Selector");
 
-    for (const auto& click : of_kind(lines, "click")) {
+    for (const auto& click : lines_of_kind(lines, "click")) {
         EXPECT_TRUE(click["clicked"]) << click.dump();
     }
-    const auto stores = of_kind(lines, "store");
+    const auto stores = lines_of_kind(lines, "store");
     ASSERT_EQ(stores.size(), 2u);
     EXPECT_EQ(stores[0]["values"], json::parse(R"({"Rank":1,"XP":0,"NextRankPoints":500,"Cash":200,
                               "LevelsUnlocked":1,"music":0.5,"sound":0.5})"));
     EXPECT_NEAR(stores[1]["values"]["music"].get<double>(), 0.3, 1e-6) << "stored while dragged";
 
-    const auto menus = of_kind(lines, "component");
+    const auto menus = lines_of_kind(lines, "component");
     const auto& header = menus[0]["fields"];
     EXPECT_EQ(header["Player_Rank_txt"], "1");
     EXPECT_EQ(header["Cash_txt"], "200");
@@ -60,7 +50,7 @@ TEST(MenuScenario, AFirstStartClicksThroughTheMenusSettingsAndModes) {
     for (std::size_t i = 0; i < std::size(modes); ++i) {
         EXPECT_EQ(menus[3 + i]["fields"], modes[i]) << "mode " << i;
     }
-    const auto events = of_kind(lines, "events").front()["events"];
+    const auto events = lines_of_kind(lines, "events").front()["events"];
     std::vector<std::string> names;
     for (const auto& event : events) {
         names.push_back(event["name"]);
@@ -74,20 +64,20 @@ TEST(MenuScenario, AFirstStartClicksThroughTheMenusSettingsAndModes) {
     const auto& missions = menus.back()["fields"];
     EXPECT_EQ(missions["UnlockedLevels"], 1);
     EXPECT_EQ(missions["PlayButton"], true) << "mission 1 selected by itself";
-    const auto widgets = of_kind(lines, "widget");
+    const auto widgets = lines_of_kind(lines, "widget");
     EXPECT_EQ(widgets[widgets.size() - 2]["interactable"], true) << "Level_1";
     EXPECT_EQ(widgets.back()["interactable"], false) << "Level_2";
 }
 
 TEST(MenuScenario, SevenMissionsOpenSelectTheSeventhATenthOfASecondAfterEntry) {
     const auto lines = testing_support::play_scenario_file("missions_seven_unlocked.scenario");
-    const auto widgets = of_kind(lines, "widget");
+    const auto widgets = lines_of_kind(lines, "widget");
     ASSERT_EQ(widgets.size(), 3u);
     EXPECT_EQ(widgets[0]["interactable"], true) << "Level_7";
     EXPECT_EQ(widgets[1]["interactable"], false) << "Level_8";
     EXPECT_EQ(widgets[2]["interactable"], true) << "PlayButton";
 
-    const auto components = of_kind(lines, "component");
+    const auto components = lines_of_kind(lines, "component");
     ASSERT_EQ(components.size(), 3u);
     const auto& entry = components[0]["fields"];
     EXPECT_EQ(entry["InstructionText"], "") << "nothing selected on entry";
@@ -98,7 +88,7 @@ TEST(MenuScenario, SevenMissionsOpenSelectTheSeventhATenthOfASecondAfterEntry) {
     EXPECT_EQ(components[2]["fields"],
               json::parse(R"({"GameMode":3,"_MissionType":3,"TimerInSec":65.0,
                               "TargetDistanceInKM":2.5,"CurrentLevelNo":7})"));
-    const auto events = of_kind(lines, "events").front()["events"];
+    const auto events = lines_of_kind(lines, "events").front()["events"];
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0]["name"], "Level_3") << "the event follows the mission's type";
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../support/HandWiredScreen.hpp"
 #include "engine/animation/PanelAnimator.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
@@ -113,18 +114,6 @@ protected:
     engine::Handle<engine::PanelAnimator> map_panels;
     std::unique_ptr<platform::HeadlessPlatform> platform;
 
-    // Points a component's field at objects through its registered wiring.
-    template <class C>
-    static void wire(C& component, std::string_view name, std::vector<engine::GameObject*> to) {
-        const auto* info = C::static_type().find_wire(name);
-        if (!info) {
-            ADD_FAILURE() << C::static_type().name() << " registers no wiring " << name;
-            return;
-        }
-        if (auto problem = info->wire(component, to)) {
-            ADD_FAILURE() << name << ": " << *problem;
-        }
-    }
     // Sets a plain field as a screen file's values do.
     static void set_value(engine::Component& component, const char* name, nlohmann::json value) {
         const auto* info = component.type().find_field(name);
@@ -136,13 +125,6 @@ protected:
 private:
     std::size_t events_before = 0;
 
-    template <class W>
-    static engine::GameObject& widget(engine::World& world, std::string name,
-                                      engine::GameObject* parent = nullptr) {
-        auto& object = world.create_object(std::move(name), parent);
-        object.add_component<W>();
-        return object;
-    }
     static engine::GameObject& object(engine::World& world, std::string name, bool active = true,
                                       engine::GameObject* parent = nullptr) {
         auto& o = world.create_object(std::move(name), parent);

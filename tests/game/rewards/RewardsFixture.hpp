@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../support/HandWiredScreen.hpp"
 #include "engine/animation/PanelAnimator.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
@@ -107,25 +108,6 @@ protected:
     std::unique_ptr<platform::HeadlessPlatform> platform;
 
 private:
-    template <class W> static engine::GameObject& widget(engine::World& world, std::string name) {
-        auto& object = world.create_object(std::move(name));
-        object.add_component<W>();
-        return object;
-    }
-
-    // Points a component's field at objects through its registered wiring.
-    template <class C>
-    static void wire(C& component, std::string_view name, std::vector<engine::GameObject*> to) {
-        const auto* info = C::static_type().find_wire(name);
-        if (!info) {
-            ADD_FAILURE() << C::static_type().name() << " registers no wiring " << name;
-            return;
-        }
-        if (auto problem = info->wire(component, to)) {
-            ADD_FAILURE() << name << ": " << *problem;
-        }
-    }
-
     void build_free_cash(engine::World& w) {
         game::add_persistent_objects(w);
         auto& screen = w.create_object("FreeCash").add_component<game::FreeCashManager>();

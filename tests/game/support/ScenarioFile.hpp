@@ -35,4 +35,16 @@ inline std::vector<nlohmann::json> play_scenario_file(const std::string& name) {
     return lines;
 }
 
+// The printed lines of one kind, in order.
+inline std::vector<nlohmann::json> lines_of_kind(const std::vector<nlohmann::json>& lines,
+                                                 const char* kind) {
+    std::vector<nlohmann::json> found;
+    for (const auto& line : lines) {
+        if (line["kind"] == kind) {
+            found.push_back(line);
+        }
+    }
+    return found;
+}
+
 } // namespace testing_support
