@@ -1,5 +1,5 @@
-// Renders every menu screen in a window at a computer's 16:9, an old 4:3 and
-// a phone's 20:9 (and 20:9 at a low resolution), saves each as a PNG to look
+// Renders every menu screen, and the run's pause panel and results, in a window at a computer's
+// 16:9, an old 4:3 and a phone's 20:9 (and 20:9 at a low resolution), saves each as a PNG to look
 // at, and checks from the pixels that the header and the screen's own
 // controls reached the screen.
 #include "engine/core/World.hpp"
@@ -31,7 +31,7 @@ struct Screen {
     const char* shot;
     // What to open before the picture (a panel), or nothing.
     std::function<void(engine::World&)> open;
-    // The loading screen covers the header.
+    // The header of the menus; the loading screen covers it and the run has none.
     bool header = true;
 };
 
@@ -69,6 +69,15 @@ const Screen screens[] = {
     {"Garage", "garage-locked", [](engine::World& w) { call(w, "GarageManager", "Next_Car"); }},
     {"MapSelector", "maps", {}},
     {"FreeCashScene", "free-cash", {}},
+    {"Level_1", "pause", [](engine::World& w) { call(w, "GameManager", "PauseGame", true); },
+     false},
+    {"Level_1", "results",
+     [](engine::World& w) {
+         auto* run = w.find_components_by_type("GameManager").front();
+         ASSERT_TRUE(run->type().find_field("PlayerLives")->write(*run, 0));
+         call(w, "GameManager", "GameOver");
+     },
+     false},
     {"MapSelector", "weather", [](engine::World& w) { call(w, "MapSelector", "load_Suburb"); }},
     {"MapSelector", "loading",
      [](engine::World& w) {

@@ -1,6 +1,7 @@
-// The menu screens fit every landscape screen a player may have: at 16:9,
-// 4:3 and a phone's 20:9 every label and control lies inside the screen and
-// no two controls lie over one another.
+// The screens fit every landscape screen a player may have: at 16:9, 4:3
+// and a phone's 20:9 every label and control of the menus, the pause panel
+// and the results lies inside the screen and no two controls lie over one
+// another.
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Selectable.hpp"
@@ -38,6 +39,8 @@ const Layout layouts[] = {
     {"MapSelector", "MapSelector", "load_Rain"},
     {"FreeCashScene"},
     {"FreeCashScene", "FreeCashManager", "Toggle_ADNotAvailable", true},
+    {"Level_1", "GameManager", "PauseGame", true},
+    {"Level_1", "GameManager", "GameOver"},
 };
 
 constexpr glm::vec2 screen_sizes[] = {{1280, 720}, {1024, 768}, {2400, 1080}, {1600, 720}};
@@ -68,6 +71,11 @@ TEST(MenuLayout, LabelsAndControlsStayOnScreenAndApart) {
             if (layout.type) {
                 auto found = platform->world().find_components_by_type(layout.type);
                 ASSERT_FALSE(found.empty());
+                if (std::string_view(layout.operation) == "GameOver") {
+                    // The last life, so the run ends on the results.
+                    ASSERT_TRUE(
+                        found.front()->type().find_field("PlayerLives")->write(*found.front(), 0));
+                }
                 ASSERT_TRUE(found.front()->call(layout.operation, layout.argument));
             }
             platform->run_frames(30);

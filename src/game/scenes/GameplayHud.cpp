@@ -3,6 +3,7 @@
 #include "engine/ui/ScreenLoader.hpp"
 #include "game/core/GameManager.hpp"
 #include "game/core/RankPromotion.hpp"
+#include "game/rewards/SponserUrls.hpp"
 #include "game/scenes/ScreenFiles.hpp"
 
 #include <fmt/format.h>
@@ -29,14 +30,18 @@ CarReadouts build_gameplay_hud(engine::World& world, GameManager& run) {
     // widgets come from a file of their own, loaded into it.
     auto& canvas = load_screen(world, "gameplay_hud", {&run});
     load_screen(world, "gameplay_driving", {&run}, &hud_widget(canvas, "RunningScreenGUI"));
-    load_screen(world, "gameplay_pause", {&run}, &hud_widget(canvas, "PausePanel"));
+    // Each sponsored-games tile runs its own alternation.
+    auto& tiles = world.create_object("Sponsored Tiles");
+    auto& pause_tile = world.create_object("Pause Tile", &tiles).add_component<SponserUrls>();
+    auto& results_tile = world.create_object("Results Tile", &tiles).add_component<SponserUrls>();
+    load_screen(world, "gameplay_pause", {&run, &pause_tile}, &hud_widget(canvas, "PausePanel"));
     load_screen(world, "gameplay_revive", {&run}, &hud_widget(canvas, "RevivePanel"));
 
     // Rank promotion lives on the results screen, so it starts the first
     // time that is shown; it is there before the widgets that call it.
     auto& results_screen = hud_widget(canvas, "GameOverScreen");
     auto& results = results_screen.add_component<RankPromotion>();
-    load_screen(world, "gameplay_results", {&results, &run}, &results_screen);
+    load_screen(world, "gameplay_results", {&results, &run, &results_tile}, &results_screen);
     load_screen(world, "gameplay_not_available", {&results},
                 &hud_widget(canvas, "AdNotAvailablePanel"));
 
