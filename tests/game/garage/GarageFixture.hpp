@@ -30,7 +30,7 @@ namespace testing_support {
 // tips set as a screen file sets them. The store starts as a first run left
 // it. "Start" holds only the persistent objects, so a test can preset the
 // session before entering a screen; the scenes the screens lead to are empty.
-class GarageFixture : public ::testing::Test {
+class GarageFixture : public ScreenFixture {
 protected:
     using Before = std::function<void(platform::HeadlessPlatform&)>;
     using Preset = std::function<void(game::OverAllGameManager&)>;
@@ -67,16 +67,8 @@ protected:
         engine::Log::instance().clear();
     }
 
-    void frames(long long n) { platform->run_frames(n); }
-    void seconds(double s) {
-        platform->run_frames(static_cast<long long>(s / platform->frame_time() + 0.5));
-    }
     // Lets every panel transition finish.
     void settle() { seconds(1.0); }
-    engine::World& world() { return platform->world(); }
-    engine::MemoryStore& store() { return platform->store(); }
-    game::OverAllGameManager& session() { return *game::OverAllGameManager::OA_GM; }
-    int clicks() { return platform->mixer().start_count("click"); }
     // The analytics events sent since the screen was entered.
     std::vector<std::string> events() {
         std::vector<std::string> names;
@@ -112,7 +104,6 @@ protected:
     engine::Handle<engine::GameObject> garage_panel;
     engine::Handle<game::MapSelector> map;
     engine::Handle<engine::PanelAnimator> map_panels;
-    std::unique_ptr<platform::HeadlessPlatform> platform;
 
     // Sets a plain field as a screen file's values do.
     static void set_value(engine::Component& component, const char* name, nlohmann::json value) {

@@ -29,7 +29,7 @@ namespace testing_support {
 // screen's component with plain widgets wired to it by the names a screen
 // file uses. The scenes the menus lead to ("Garage", "MapSelector", ...) are
 // empty, so the active scene shows where a button led.
-class MenuFixture : public ::testing::Test {
+class MenuFixture : public ScreenFixture {
 protected:
     using Before = std::function<void(platform::HeadlessPlatform&)>;
 
@@ -57,22 +57,7 @@ protected:
         frames(1);
     }
 
-    void frames(long long n) { platform->run_frames(n); }
-    void seconds(double s) {
-        platform->run_frames(static_cast<long long>(s / platform->frame_time() + 0.5));
-    }
-    engine::World& world() { return platform->world(); }
-    engine::MemoryStore& store() { return platform->store(); }
-    game::OverAllGameManager& session() { return *game::OverAllGameManager::OA_GM; }
     game::AudioManager& audio() { return *game::AudioManager::instance; }
-    int clicks() { return platform->mixer().start_count("click"); }
-    std::vector<std::string> events() {
-        std::vector<std::string> names;
-        for (const auto& event : platform->analytics().events()) {
-            names.push_back(event.name);
-        }
-        return names;
-    }
 
     // A registered field read by name, for the private ones.
     template <class T> static T field(const engine::Component& component, const char* name) {
@@ -85,7 +70,6 @@ protected:
     engine::Handle<game::GameMode_Select> modes;
     engine::Handle<game::MissionSelectorScript> missions;
     engine::Handle<engine::PanelAnimator> menu_panels;
-    std::unique_ptr<platform::HeadlessPlatform> platform;
 
 private:
     void build_main_menu(engine::World& w) {

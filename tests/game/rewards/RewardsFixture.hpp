@@ -30,7 +30,7 @@ namespace testing_support {
 // names a screen file uses, "Sponsors" a sponsored-games tile and a share
 // button, "MainMenuScene" a bare main menu to open the free-cash screen from,
 // and "Garage" nothing, so the active scene shows where the back button led.
-class RewardsFixture : public ::testing::Test {
+class RewardsFixture : public ScreenFixture {
 protected:
     using Before = std::function<void(platform::HeadlessPlatform&)>;
 
@@ -77,35 +77,13 @@ protected:
         frames(1);
     }
 
-    void frames(long long n) { platform->run_frames(n); }
-    void seconds(double s) {
-        platform->run_frames(static_cast<long long>(s / platform->frame_time() + 0.5));
-    }
-    engine::World& world() { return platform->world(); }
-    engine::MemoryStore& store() { return platform->store(); }
     engine::ScriptedDevice& device() { return platform->device(); }
-    game::OverAllGameManager& session() { return *game::OverAllGameManager::OA_GM; }
-    int clicks() { return platform->mixer().start_count("click"); }
-    std::vector<std::string> events() {
-        std::vector<std::string> names;
-        for (const auto& event : platform->analytics().events()) {
-            names.push_back(event.name);
-        }
-        return names;
-    }
-    static bool logged(engine::Log::Level level, std::string_view part) {
-        const auto lines = engine::Log::instance().lines();
-        return std::any_of(lines.begin(), lines.end(), [&](const auto& line) {
-            return line.level == level && line.text.find(part) != std::string::npos;
-        });
-    }
 
     engine::Handle<game::FreeCashManager> free_cash;
     engine::Handle<engine::PanelAnimator> panels;
     engine::Handle<game::SponserUrls> tile;
     engine::Handle<game::Share> share;
     engine::Handle<game::MainMenuScript> main_menu;
-    std::unique_ptr<platform::HeadlessPlatform> platform;
 
 private:
     void build_free_cash(engine::World& w) {

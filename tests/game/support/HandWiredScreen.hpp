@@ -1,8 +1,13 @@
 #pragma once
 
+#include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
+#include "game/core/OverAllGameManager.hpp"
+#include "platform/headless/HeadlessPlatform.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,5 +37,35 @@ void wire(C& component, std::string_view name, std::vector<engine::GameObject*> 
         ADD_FAILURE() << name << ": " << *problem;
     }
 }
+
+// What every hand-built screen test reaches for in its headless platform.
+class ScreenFixture : public ::testing::Test {
+protected:
+    void frames(long long n) { platform->run_frames(n); }
+    void seconds(double s) {
+        platform->run_frames(static_cast<long long>(s / platform->frame_time() + 0.5));
+    }
+    engine::World& world() { return platform->world(); }
+    engine::MemoryStore& store() { return platform->store(); }
+    game::OverAllGameManager& session() { return *game::OverAllGameManager::OA_GM; }
+    // Button-click sounds played so far.
+    int clicks() { return platform->mixer().start_count("click"); }
+    // The analytics events sent so far, by name.
+    std::vector<std::string> events() {
+        std::vector<std::string> names;
+        for (const auto& event : platform->analytics().events()) {
+            names.push_back(event.name);
+        }
+        return names;
+    }
+    static bool logged(engine::Log::Level level, std::string_view part) {
+        const auto lines = engine::Log::instance().lines();
+        return std::any_of(lines.begin(), lines.end(), [&](const auto& line) {
+            return line.level == level && line.text.find(part) != std::string::npos;
+        });
+    }
+
+    std::unique_ptr<platform::HeadlessPlatform> platform;
+};
 
 } // namespace testing_support
