@@ -92,3 +92,18 @@ TEST(MenuScenario, SevenMissionsOpenSelectTheSeventhATenthOfASecondAfterEntry) {
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0]["name"], "Level_3") << "the event follows the mission's type";
 }
+
+TEST(MenuScenario, ThePausePanelCoversTheDrivingControlsUntilResumed) {
+    const auto lines = testing_support::play_scenario_file("pause_by_finger.scenario");
+    const auto clicks = lines_of_kind(lines, "click");
+    ASSERT_EQ(clicks.size(), 4u);
+    EXPECT_EQ(clicks[0]["clicked"], true) << "pause";
+    EXPECT_EQ(clicks[1]["reason"], "covered by PausePanel") << "the pedal under the panel";
+    EXPECT_EQ(clicks[2]["reason"], "not interactable") << "tilt is already the steering";
+    EXPECT_EQ(clicks[3]["clicked"], true) << "resume, by its path";
+    const auto widgets = lines_of_kind(lines, "widget");
+    EXPECT_EQ(widgets.front()["active"], true);
+    EXPECT_EQ(widgets.back()["active"], false) << "the panel goes once resumed";
+    const auto events = lines_of_kind(lines, "events").front()["events"];
+    EXPECT_EQ(events.back()["name"], "GamePlay_Pause");
+}
