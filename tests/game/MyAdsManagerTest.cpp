@@ -43,8 +43,10 @@ TEST_F(Ads, EveryCashTagGivesFiveHundredFromAVideoWatchedToTheEnd) {
         ASSERT_TRUE(ads().isAdInitialized);
         request(tag);
         EXPECT_EQ(service().show_calls(), 1) << tag;
+        const int flushes = store().flush_count();
         deliver_ads();
         EXPECT_EQ(store().get_int("Cash"), 600) << "tag \"" << tag << "\"";
+        EXPECT_EQ(store().flush_count(), flushes + 1) << "the cash is on disk at once";
         EXPECT_EQ(ads().AdFromScene, tag) << "the tag stays until the next request";
         EXPECT_EQ(service().created_units().size(), 2u) << "closing asks for the next video";
     }

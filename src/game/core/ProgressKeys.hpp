@@ -17,10 +17,10 @@ namespace game {
 // integers 0 and 1, and an absent key reads as 0, which several readers rely
 // on.
 //
-// Explicit flushes happen only after the first-run seeding, the run's rank
-// seeding, the results panel and the car, map and weather unlocks; the best
-// scores, "LevelsUnlocked", the volumes and the cash of videos and of the
-// social pages are left to the store's own flush.
+// Explicit flushes happen after the first-run seeding, the run's rank
+// seeding, the results panel, the car, map and weather unlocks and every
+// grant of cash (videos, social pages); the best scores, "LevelsUnlocked"
+// and the volumes are left to the store's own flush.
 class ProgressKeys {
 public:
     struct Key {

@@ -66,6 +66,8 @@ void FreeCashManager::add_page_cash(const char* key, std::string engine::Setting
     } else {
         store.set_int(key, 1);
         store.set_int("Cash", store.get_int("Cash") + 1000);
+        // On disk at once, so the page cannot pay twice nor its cash be lost.
+        store.flush();
         send_event(*this, event);
     }
     set_interactable(button, false);

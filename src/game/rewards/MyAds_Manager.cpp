@@ -144,9 +144,12 @@ void MyAds_Manager::ShowRewardBasedVideo() {
 }
 
 void MyAds_Manager::GiveReward() {
+    // Cash a player watched a video for is written at once: a crash or a kill
+    // before the game's own flush must not take it back.
     auto add_500_cash = [this] {
         auto& store = progress(*this);
         store.set_int("Cash", store.get_int("Cash") + 500);
+        store.flush();
     };
     if (AdFromScene == "GamePlay") {
         add_500_cash();

@@ -58,7 +58,7 @@ TEST_F(FreeCash, EachSocialPagePaysOnceForGoodAndLeavesTheOtherOffered) {
         EXPECT_EQ(device().opened(), std::vector<std::string>{platform->settings().*c.page});
         EXPECT_EQ(events(), std::vector<std::string>{c.event});
         EXPECT_EQ(clicks(), 1);
-        EXPECT_EQ(store().flush_count(), 0) << "the platform flushes this cash on its own";
+        EXPECT_EQ(store().flush_count(), 1) << "the cash is on disk at once";
 
         // A call that gets past the disabled button pays nothing more.
         (screen().*c.press)();
