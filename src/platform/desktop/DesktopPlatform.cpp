@@ -32,10 +32,13 @@ namespace {
 std::filesystem::path font_file() {
     const char* name = "DejaVuSans-Bold.ttf";
     if (char* base = SDL_GetBasePath()) {
-        std::filesystem::path shipped = std::filesystem::path(base) / "data" / "fonts" / name;
+        const std::filesystem::path bin(base);
         SDL_free(base);
-        if (std::filesystem::exists(shipped)) {
-            return shipped;
+        // Beside the binary in a build tree, or under the prefix it was installed to.
+        for (const auto& data : {bin / "data", bin / LANERUSH_DATA_FROM_BIN}) {
+            if (std::filesystem::exists(data / "fonts" / name)) {
+                return data / "fonts" / name;
+            }
         }
     }
     return std::filesystem::path("/usr/share/fonts/truetype/dejavu") / name;
