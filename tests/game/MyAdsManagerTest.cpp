@@ -137,8 +137,8 @@ TEST_F(Ads, LogLinesOfTheServicesReports) {
     engine::Log::instance().clear();
     frames(1);
     deliver_ads();
-    EXPECT_TRUE(logged("Adapter: AdapterA not ready."));
-    EXPECT_TRUE(logged("Adapter: AdapterB is initialized."));
+    EXPECT_TRUE(logged("Ad partner AdapterA is not ready yet"));
+    EXPECT_TRUE(logged("Ad partner AdapterB is ready"));
     EXPECT_TRUE(logged("HandleRewardedAdFailedToLoad event received with message: No fill."));
     service().set_script({});
     request("Garage"); // no video: a new request, which loads
@@ -147,7 +147,7 @@ TEST_F(Ads, LogLinesOfTheServicesReports) {
     deliver_ads();
     EXPECT_TRUE(logged("HandleRewardedAdLoaded event received"));
     EXPECT_TRUE(logged("HandleRewardedAdOpening event received"));
-    EXPECT_TRUE(logged("HandleRewardedAdRewarded event received for "));
+    EXPECT_TRUE(logged("Rewarded video watched to the end; its reward is given"));
     EXPECT_TRUE(logged("HandleRewardedAdClosed event received"));
 }
 

@@ -28,7 +28,7 @@ const char* level_name(Log::Level level) {
 
 void Log::write(Level level, std::string text) {
     std::lock_guard lock(mutex_);
-    if (echo_) {
+    if (echo_ && level >= terminal_level_) {
         std::fprintf(stderr, "[%s] %s\n", level_name(level), text.c_str());
     }
     if (file_.is_open()) {
@@ -52,6 +52,16 @@ void Log::set_file(const std::filesystem::path& path) {
 void Log::set_echo(bool echo_to_stderr) {
     std::lock_guard lock(mutex_);
     echo_ = echo_to_stderr;
+}
+
+void Log::set_terminal_level(Level level) {
+    std::lock_guard lock(mutex_);
+    terminal_level_ = level;
+}
+
+Log::Level Log::terminal_level() const {
+    std::lock_guard lock(mutex_);
+    return terminal_level_;
 }
 
 std::vector<Log::Line> Log::lines() const {

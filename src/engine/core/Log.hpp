@@ -11,6 +11,8 @@ namespace engine {
 
 // The platform log: standard error, a log file in the data folder, and an
 // in-memory record that tests and scenarios read. Any thread may write.
+// The file and the record keep every line; the terminal shows only what the
+// player should see (warnings and errors) unless asked for more (--verbose).
 class Log {
 public:
     enum class Level { Info, Warning, Error };
@@ -25,6 +27,9 @@ public:
     void write(Level level, std::string text);
     void set_file(const std::filesystem::path& path);
     void set_echo(bool echo_to_stderr);
+    // The least level shown on standard error; Warning unless verbose.
+    void set_terminal_level(Level level);
+    Level terminal_level() const;
     std::vector<Line> lines() const;
     void clear();
 
@@ -33,6 +38,7 @@ private:
     std::vector<Line> lines_;
     std::ofstream file_;
     bool echo_ = true;
+    Level terminal_level_ = Level::Warning;
 };
 
 const char* level_name(Log::Level level);

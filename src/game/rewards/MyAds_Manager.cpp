@@ -86,9 +86,8 @@ void MyAds_Manager::IntializationOfMediation() {
     }
     ads->initialize([](const engine::InitializationStatus& status) {
         for (const auto& [adapter, state] : status.adapters) {
-            engine::log_info("Adapter: {}{}", adapter,
-                             state == engine::AdapterState::Ready ? " is initialized."
-                                                                  : " not ready.");
+            engine::log_info("Ad partner {} is {}", adapter,
+                             state == engine::AdapterState::Ready ? "ready" : "not ready yet");
         }
     });
 }
@@ -198,7 +197,7 @@ void MyAds_Manager::HandleRewardedAdClosed(engine::RewardedVideo&) {
 
 void MyAds_Manager::HandleUserEarnedReward(engine::RewardedVideo&, const engine::AdReward&) {
     GiveReward();
-    engine::log_info("HandleRewardedAdRewarded event received for ");
+    engine::log_info("Rewarded video watched to the end; its reward is given");
 }
 
 void MyAds_Manager::describe(engine::TypeBuilder<MyAds_Manager>& type) {
