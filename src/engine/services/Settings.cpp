@@ -2,7 +2,10 @@
 
 #include "engine/core/Log.hpp"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -19,35 +22,53 @@ using nlohmann::json;
 // A settings file is a screenful of text; anything this large is a mistake.
 constexpr std::uintmax_t max_file_bytes = 1u << 20;
 constexpr float max_interval_seconds = 3600;
+// The example file explains its fields under this name; the reader skips it.
+constexpr std::string_view help_field = "_help";
 
 enum class Kind { WebAddress, Text, Identifier, Seconds, Switch, NetworkMode, ProbeAddress };
 
 struct Field {
     const char* name;
     Kind kind;
+    const char* meaning;
     std::variant<std::string Settings::*, float Settings::*, bool Settings::*,
                  Device::Network Settings::*>
         member;
 };
 
 const Field fields[] = {
-    {"rating_page", Kind::WebAddress, &Settings::rating_page},
-    {"privacy_policy", Kind::WebAddress, &Settings::privacy_policy},
-    {"more_games_page", Kind::WebAddress, &Settings::more_games_page},
-    {"run_sponsor_game_one", Kind::WebAddress, &Settings::run_sponsor_game_one},
-    {"run_sponsor_game_two", Kind::WebAddress, &Settings::run_sponsor_game_two},
-    {"social_page", Kind::WebAddress, &Settings::social_page},
-    {"video_channel", Kind::WebAddress, &Settings::video_channel},
-    {"sponsor_tile_game_one", Kind::WebAddress, &Settings::sponsor_tile_game_one},
-    {"sponsor_tile_game_two", Kind::WebAddress, &Settings::sponsor_tile_game_two},
-    {"sponsor_tile_interval", Kind::Seconds, &Settings::sponsor_tile_interval},
-    {"share_subject", Kind::Text, &Settings::share_subject},
-    {"share_text", Kind::Text, &Settings::share_text},
-    {"rewarded_unit_id", Kind::Identifier, &Settings::rewarded_unit_id},
-    {"rewarded_test_mode", Kind::Switch, &Settings::rewarded_test_mode},
-    {"analytics", Kind::Switch, &Settings::analytics_enabled},
-    {"network", Kind::NetworkMode, &Settings::network},
-    {"network_probe", Kind::ProbeAddress, &Settings::network_probe},
+    {"rating_page", Kind::WebAddress, "page the Rate button opens", &Settings::rating_page},
+    {"privacy_policy", Kind::WebAddress, "page the Privacy button opens",
+     &Settings::privacy_policy},
+    {"more_games_page", Kind::WebAddress, "page the More Games button opens",
+     &Settings::more_games_page},
+    {"run_sponsor_game_one", Kind::WebAddress,
+     "first game offered on the results and pause screens", &Settings::run_sponsor_game_one},
+    {"run_sponsor_game_two", Kind::WebAddress,
+     "second game offered on the results and pause screens", &Settings::run_sponsor_game_two},
+    {"social_page", Kind::WebAddress, "page the social button opens", &Settings::social_page},
+    {"video_channel", Kind::WebAddress, "page the video channel button opens",
+     &Settings::video_channel},
+    {"sponsor_tile_game_one", Kind::WebAddress, "first game the menu's sponsor tile shows",
+     &Settings::sponsor_tile_game_one},
+    {"sponsor_tile_game_two", Kind::WebAddress, "second game the menu's sponsor tile shows",
+     &Settings::sponsor_tile_game_two},
+    {"sponsor_tile_interval", Kind::Seconds,
+     "seconds before the sponsor tile switches game, above 0 up to 3600",
+     &Settings::sponsor_tile_interval},
+    {"share_subject", Kind::Text, "subject of the text the Share button sends",
+     &Settings::share_subject},
+    {"share_text", Kind::Text, "text the Share button sends", &Settings::share_text},
+    {"rewarded_unit_id", Kind::Identifier, "which rewarded video the ad service plays; no spaces",
+     &Settings::rewarded_unit_id},
+    {"rewarded_test_mode", Kind::Switch, "true asks the ad service for its test videos",
+     &Settings::rewarded_test_mode},
+    {"analytics", Kind::Switch, "false keeps the game from writing analytics.jsonl",
+     &Settings::analytics_enabled},
+    {"network", Kind::NetworkMode,
+     "\"auto\" detects the connection, \"online\" or \"offline\" force it", &Settings::network},
+    {"network_probe", Kind::ProbeAddress,
+     "empty: check the routing table; \"ip:port\": try to connect there", &Settings::network_probe},
 };
 
 // The new value for a field, or why `value` cannot be it.
@@ -145,6 +166,9 @@ void Settings::apply(std::string_view json_text, const std::string& source,
         return;
     }
     for (const auto& [name, value] : root.items()) {
+        if (name == help_field) {
+            continue;
+        }
         const Field* field = nullptr;
         for (const auto& candidate : fields) {
             if (name == candidate.name) {
@@ -221,6 +245,47 @@ std::string Settings::to_json() const {
             field.member);
     }
     return root.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+} // namespace engine
+
+namespace engine {
+
+std::string Settings::example_json() {
+    const Settings defaults;
+    nlohmann::ordered_json help = nlohmann::ordered_json::object();
+    for (const auto& field : fields) {
+        help[field.name] = field.meaning;
+    }
+    nlohmann::ordered_json root = nlohmann::ordered_json::object();
+    root[std::string(help_field)] = std::move(help);
+    // The defaults in the table's order, so each value sits below its help.
+    const auto values = json::parse(defaults.to_json());
+    for (const auto& field : fields) {
+        root[field.name] = values.at(field.name);
+    }
+    return root.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+std::optional<std::string> Settings::write_example(const std::filesystem::path& file) {
+    const std::string text = example_json();
+    // "x": never replace a file the player may have edited, even one made a moment ago.
+    std::FILE* out = std::fopen(file.c_str(), "wx");
+    if (!out) {
+        if (errno == EEXIST) {
+            return fmt::format("{} already exists and was left as it is; move it away first "
+                               "to write a fresh example",
+                               file.string());
+        }
+        return fmt::format("cannot write {}: {}", file.string(), std::strerror(errno));
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    if (std::fclose(out) != 0 || !written) {
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
+        return fmt::format("cannot write {}: the disk may be full", file.string());
+    }
+    return std::nullopt;
 }
 
 } // namespace engine

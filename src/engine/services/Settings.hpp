@@ -3,6 +3,7 @@
 #include "engine/services/Device.hpp"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,7 @@ namespace engine {
 // A missing file is normal. A file that cannot be read or parsed keeps every
 // default; a field of the wrong type or value keeps its own default; an
 // unknown field is ignored. Each case is logged naming the file and the field.
+// A "_help" object, as in the example file, is skipped without a word.
 class Settings {
 public:
     static constexpr std::string_view file_name = "settings.json";
@@ -54,6 +56,11 @@ public:
                std::vector<std::string>* problems = nullptr);
     // Every field, as a settings file would hold it.
     std::string to_json() const;
+    // Every field at its default, after a "_help" object saying what each does.
+    static std::string example_json();
+    // Writes example_json() to `file`; refuses, with a message, to replace a
+    // file that is already there.
+    static std::optional<std::string> write_example(const std::filesystem::path& file);
 
     bool operator==(const Settings&) const = default;
 };

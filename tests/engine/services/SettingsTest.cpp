@@ -173,3 +173,47 @@ TEST_F(SettingsTest, AnUnusableFileKeepsEveryDefault) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SettingsTest, TheWrittenExampleLoadsAsTheDefaultsAndExplainsEveryField) {
+    ASSERT_FALSE(Settings::write_example(file));
+    EXPECT_EQ(Settings::load(file, &problems), Settings());
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    EXPECT_TRUE(engine::Log::instance().lines().empty()) << "the _help object is no unknown field";
+
+    const auto example = nlohmann::json::parse(TempFolder::read(file));
+    const auto fields = nlohmann::json::parse(Settings().to_json());
+    ASSERT_TRUE(example.contains("_help"));
+    for (const auto& [name, value] : fields.items()) {
+        EXPECT_EQ(example.value(name, nlohmann::json()), value) << name;
+        EXPECT_FALSE(example["_help"].value(name, std::string()).empty()) << name;
+    }
+    EXPECT_EQ(example.size(), fields.size() + 1);
+}
+
+TEST_F(SettingsTest, WritingTheExampleNeverReplacesAFile) {
+    TempFolder::write(file, "{\"network\": \"offline\"}");
+    const auto refusal = Settings::write_example(file);
+    ASSERT_TRUE(refusal);
+    EXPECT_NE(refusal->find(file.string()), std::string::npos) << *refusal;
+    EXPECT_NE(refusal->find("already exists"), std::string::npos) << *refusal;
+    EXPECT_EQ(TempFolder::read(file), "{\"network\": \"offline\"}");
+
+    const auto nowhere = Settings::write_example(folder / "missing" / "settings.json");
+    ASSERT_TRUE(nowhere);
+    EXPECT_NE(nowhere->find("cannot write"), std::string::npos) << *nowhere;
+}
+
+// The README's settings table is what a player reads; a new field must be in it.
+TEST_F(SettingsTest, TheReadmeDocumentsEveryField) {
+    const std::string readme =
+        TempFolder::read(std::filesystem::path(LANERUSH_SOURCE_DIR) / "README.md");
+    ASSERT_FALSE(readme.empty());
+    const auto fields = nlohmann::json::parse(Settings().to_json());
+    for (const auto& [name, value] : fields.items()) {
+        EXPECT_NE(readme.find("| `" + name + "` |"), std::string::npos) << name;
+    }
+}
+
+} // namespace
