@@ -84,3 +84,53 @@ TEST(FirstScene, TheMainMenuUnlessAnOptionChoosesARun) {
     EXPECT_EQ(first_scene(), "Level_1");
     options.clear();
 }
+
+TEST(LaunchOptions, OptionsThatChangeNothingInTheChosenModeAreWarnedAbout) {
+    using Options = std::vector<std::pair<const char*, const char*>>;
+    struct Case {
+        Options given;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {{{"level", "3"}}, {"--level has no effect without --mode mission; it is ignored"}},
+        {{{"timer", "30"}},
+         {"--timer has no effect in one-way traffic (only time-attack and missions have a clock); "
+          "it is ignored"}},
+        {{{"mode", "free-ride"}, {"timer", "30"}, {"combo", "4"}},
+         {"--timer has no effect in a free ride (only time-attack and missions have a clock); it "
+          "is ignored",
+          "--combo has no effect without --mode mission; it is ignored"}},
+        {{{"mode", "mission"}, {"mission-type", "overtake"}, {"overtakes", "5"}, {"combo", "4"}},
+         {"--combo has no effect in an overtake mission; it is ignored"}},
+        {{{"mode", "mission"},
+          {"mission-type", "checkpoint"},
+          {"checkpoints", "500,900"},
+          {"target-km", "1"},
+          {"time-increment", "5"},
+          {"timer", "40"},
+          {"level", "2"}},
+         {}},
+        {{{"mode", "time-attack"}, {"timer", "90"}}, {}},
+    };
+    for (const auto& c : cases) {
+        LaunchOptions options;
+        for (const auto& [name, value] : c.given) {
+            ASSERT_FALSE(options.set(name, value)) << name;
+        }
+        ASSERT_FALSE(options.check());
+        EXPECT_EQ(options.warnings(), c.warnings) << c.given.front().first;
+    }
+}
+
+TEST(LaunchOptions, EveryOptionInTheHelpIsOneThatSetKnows) {
+    const auto help = LaunchOptions::help();
+    ASSERT_FALSE(help.empty());
+    for (const auto& option : help) {
+        LaunchOptions options;
+        const auto problem = options.set(option.name, "?");
+        ASSERT_TRUE(problem) << option.name;
+        EXPECT_EQ(problem->find("there is no option"), std::string::npos) << *problem;
+        EXPECT_FALSE(option.values.empty()) << option.name;
+    }
+    EXPECT_EQ(LaunchOptions::names().size(), help.size());
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/OptionTable.hpp"
 #include "engine/core/ScenarioCommand.hpp"
 #include "engine/core/World.hpp"
 
@@ -19,8 +20,13 @@ struct GameHooks {
     // returns an error message when the option or its value is refused.
     std::function<std::optional<std::string>(std::string_view name, std::string_view value)>
         set_option;
+    // Every launch option set_option accepts, for the help and the spelling hint.
+    std::vector<OptionHelp> options;
     // Checks the options together before the first scene opens.
     std::function<std::optional<std::string>()> check_options;
+    // Options that were accepted but change nothing in the chosen run, in the
+    // player's words; shown as warnings, the run still starts.
+    std::function<std::vector<std::string>()> option_warnings;
     // The scene to open when the front end is not told one, once the options
     // are in.
     std::function<std::string()> first_scene;

@@ -64,10 +64,31 @@ LaunchOptions& LaunchOptions::pending() {
     return options;
 }
 
+std::vector<engine::OptionHelp> LaunchOptions::help() {
+    return {
+        {"mode", "one-way|two-way|time-attack|free-ride|mission", "what kind of run (one-way)"},
+        {"car", "0..3", "which car, in garage order (0)"},
+        {"map", "1..4", "highway, desert, forest or snow (1)"},
+        {"weather", "day|night|rain", "night and rain score more (day)"},
+        {"control", "buttons|tilt", "how to steer; on a computer, the keys (buttons)"},
+        {"mission-type", "checkpoint|overtake|distance|combo|timer",
+         "the goal of a mission; needs --mode mission"},
+        {"timer", "SECONDS", "time on the clock, 0..3600, in time-attack and missions (60)"},
+        {"target-km", "KM", "distance to drive, 0..1000, in checkpoint and distance missions"},
+        {"checkpoints", "M,M,...", "ascending checkpoint distances in metres"},
+        {"time-increment", "SECONDS", "seconds won at each checkpoint, 0..600"},
+        {"overtakes", "N", "close calls needed in an overtake mission, 1..10000"},
+        {"combo", "N", "combo length needed in a combo mission, 1..10000"},
+        {"level", "1..20", "which story mission this run counts as"},
+    };
+}
+
 std::vector<std::string> LaunchOptions::names() {
-    return {"mode",         "car",   "map",       "weather",     "control",
-            "mission-type", "timer", "target-km", "checkpoints", "time-increment",
-            "overtakes",    "combo", "level"};
+    std::vector<std::string> list;
+    for (const auto& option : help()) {
+        list.push_back(option.name);
+    }
+    return list;
 }
 
 std::optional<std::string> LaunchOptions::set(std::string_view name, std::string_view value) {
@@ -184,6 +205,51 @@ std::optional<std::string> LaunchOptions::check() const {
         return "mission-type needs mode mission";
     }
     return std::nullopt;
+}
+
+std::vector<std::string> LaunchOptions::warnings() const {
+    std::vector<std::string> found;
+    auto no_effect = [&](const char* name, const char* why) {
+        found.push_back(fmt::format("--{} has no effect {}; it is ignored", name, why));
+    };
+    if (timer && mode != "time-attack" && mode != "mission") {
+        const char* run = mode == "free-ride" ? "a free ride"
+                          : mode == "two-way" ? "two-way traffic"
+                                              : "one-way traffic";
+        no_effect("timer",
+                  fmt::format("in {} (only time-attack and missions have a clock)", run).c_str());
+    }
+    const bool mission = mode == "mission";
+    const std::string type = mission_type.value_or("timer");
+    struct Goal {
+        const char* name;
+        bool given;
+        std::string_view used_in;
+        std::string_view also_in;
+    };
+    const Goal goals[] = {
+        {"target-km", target_km.has_value(), "checkpoint", "distance"},
+        {"checkpoints", !checkpoints.empty(), "checkpoint", {}},
+        {"time-increment", time_increment.has_value(), "checkpoint", {}},
+        {"overtakes", overtakes.has_value(), "overtake", {}},
+        {"combo", combo.has_value(), "combo", {}},
+    };
+    for (const auto& goal : goals) {
+        if (!goal.given) {
+            continue;
+        }
+        if (!mission) {
+            no_effect(goal.name, "without --mode mission");
+        } else if (type != goal.used_in && type != goal.also_in) {
+            no_effect(
+                goal.name,
+                fmt::format("in {} {} mission", type == "overtake" ? "an" : "a", type).c_str());
+        }
+    }
+    if (level && !mission) {
+        no_effect("level", "without --mode mission");
+    }
+    return found;
 }
 
 void LaunchOptions::apply(OverAllGameManager& session) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/OptionTable.hpp"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,10 +31,16 @@ public:
 
     // An error message naming the option and what it accepts, or nothing.
     std::optional<std::string> set(std::string_view name, std::string_view value);
+    // Every option set() accepts, with its values and meaning.
+    static std::vector<engine::OptionHelp> help();
     static std::vector<std::string> names();
     // Combinations that no menu could produce (a checkpoint mission without
     // checkpoints); checked before the run starts.
     std::optional<std::string> check() const;
+    // Options that were accepted but change nothing in the chosen mode
+    // (a level outside a mission, a timer in one-way traffic). Warned about
+    // rather than refused: the run the player asked for still makes sense.
+    std::vector<std::string> warnings() const;
     void apply(OverAllGameManager& session) const;
     // An option that chooses a run (any but the steering) was given: the
     // game then starts in the run instead of on its main menu.

@@ -24,7 +24,9 @@ engine::GameHooks hooks() {
     hooks.set_option = [](std::string_view name, std::string_view value) {
         return LaunchOptions::pending().set(name, value);
     };
+    hooks.options = LaunchOptions::help();
     hooks.check_options = [] { return LaunchOptions::pending().check(); };
+    hooks.option_warnings = [] { return LaunchOptions::pending().warnings(); };
     hooks.first_scene = [] {
         return std::string(LaunchOptions::pending().chooses_a_run() ? "Level_1" : "MainMenuScene");
     };

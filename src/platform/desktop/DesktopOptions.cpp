@@ -34,24 +34,68 @@ std::optional<std::string> parse_size(std::string_view text, int& width, int& he
 
 } // namespace
 
-const char* DesktopOptions::usage() {
-    return "usage: lanerush [--fullscreen | --windowed] [--screensize=WxH] [--data-dir DIR]\n"
-           "                [--screenshot FILE] [--frames N] [--seed S] [--msaa 0|2|4|8]\n"
-           "                [--no-sound] [--OPTION VALUE ...]\n"
-           "Game options: --mode one-way|two-way|time-attack|free-ride|mission, --car 0..3,\n"
-           "  --map 1..4, --weather day|night|rain, --control buttons|tilt, ...\n"
+engine::OptionTable DesktopOptions::table(const engine::GameHooks& game) {
+    engine::OptionTable options;
+    options.section(
+        "Window and files:",
+        {
+            {"help", "", "show this help and quit (also -h)"},
+            {"version", "", "show the version and quit"},
+            {"fullscreen", "", "start in full screen (F11 switches)"},
+            {"windowed", "", "start in a window (the default)"},
+            {"screensize", "WxH", "window size in pixels, landscape, at least 320x240 (1280x720)"},
+            {"msaa", "0|2|4|8", "smoothing of edges, in samples per pixel (4)"},
+            {"no-sound", "", "play without sound"},
+            {"data-dir", "DIR", "keep progress, settings and the log in DIR instead"},
+            {"write-settings", "", "write an example settings.json to the config folder and quit"},
+            {"verbose", "", "also show the game's technical messages on the terminal"},
+            {"seed", "S", "fix the traffic's random choices, 0..4294967295"},
+            {"frames", "N", "quit after N frames"},
+            {"screenshot", "FILE", "save a PNG after the last frame (90 unless --frames) and quit"},
+            {"scene", "NAME", "open this scene instead of the main menu"},
+        });
+    if (!game.options.empty()) {
+        options.section("Game (any of these but --control starts a run, not the menu):",
+                        game.options);
+    }
+    return options;
+}
+
+std::string DesktopOptions::usage(const engine::GameHooks& game) {
+    return "usage: lanerush [OPTION ...]\n" + table(game).help() +
            "Keys: arrows or WASD steer and drive, Space boost, H horn, C camera, P pause,\n"
            "  F11 full screen.\n";
 }
 
 std::optional<std::string> DesktopOptions::parse(int argc, const char* const* argv,
                                                  const engine::GameHooks& game) {
+    const auto accepted = table(game);
     bool control_chosen = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view option = argv[i];
         if (option == "--help" || option == "-h") {
             help = true;
             return std::nullopt;
+        }
+        if (option == "--version") {
+            version = true;
+            return std::nullopt;
+        }
+        if (!option.starts_with("--") || option.size() <= 2) {
+            return "unknown argument \"" + std::string(option) + "\" (options start with --)";
+        }
+        const auto name = option.substr(2, option.find('=') - 2);
+        const auto* known = accepted.find(name);
+        if (!known || (option.find('=') != std::string_view::npos && name != "screensize")) {
+            return accepted.unknown(option);
+        }
+        if (option == "--verbose") {
+            verbose = true;
+            continue;
+        }
+        if (option == "--write-settings") {
+            write_settings = true;
+            continue;
         }
         if (option == "--fullscreen") {
             fullscreen = true;
@@ -71,11 +115,8 @@ std::optional<std::string> DesktopOptions::parse(int argc, const char* const* ar
             }
             continue;
         }
-        if (!option.starts_with("--") || option.size() <= 2) {
-            return "unknown argument \"" + std::string(option) + "\"";
-        }
         if (i + 1 >= argc) {
-            return "option " + std::string(option) + " needs a value";
+            return "option " + std::string(option) + " needs a value (" + known->values + ")";
         }
         std::string_view value = argv[++i];
         if (option == "--screensize") {
@@ -133,7 +174,12 @@ std::optional<std::string> DesktopOptions::parse(int argc, const char* const* ar
         game.set_option("control", "buttons");
     }
     if (game.check_options) {
-        return game.check_options();
+        if (auto problem = game.check_options()) {
+            return problem;
+        }
+    }
+    if (game.option_warnings) {
+        warnings = game.option_warnings();
     }
     return std::nullopt;
 }

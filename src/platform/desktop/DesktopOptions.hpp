@@ -5,16 +5,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
-// The desktop game's command line:
-//   --fullscreen | --windowed        --screensize=WxH (or --screensize WxH)
-//   --data-dir DIR                   where progress, analytics and the log go
-//   --screenshot FILE --frames N     render N frames at a fixed 1/60 s, save a PNG, quit
-//   --frames N                       quit after N frames
-//   --seed S  --scene NAME  --msaa 0|2|4|8  --no-sound
-// Any other --NAME VALUE is a launch option of the game (--mode, --map, --weather, ...).
+// The desktop game's command line: the window's own options (see table()),
+// then the game's launch options (--mode, --map, --weather, ...).
 class DesktopOptions {
 public:
     bool fullscreen = false;
@@ -30,11 +26,18 @@ public:
     int msaa = 4;
     bool sound = true;
     bool help = false;
+    bool version = false;
+    bool verbose = false;
+    bool write_settings = false;
+    // Accepted options that change nothing in the chosen run.
+    std::vector<std::string> warnings;
 
     // An error message naming the option, or nothing.
     std::optional<std::string> parse(int argc, const char* const* argv,
                                      const engine::GameHooks& game);
-    static const char* usage();
+    // Every option the parser accepts: the window's, then the game's.
+    static engine::OptionTable table(const engine::GameHooks& game);
+    static std::string usage(const engine::GameHooks& game);
 };
 
 } // namespace platform

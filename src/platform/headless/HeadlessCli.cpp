@@ -16,11 +16,32 @@ namespace {
 
 constexpr int exit_usage = 2;
 
-void print_usage(std::ostream& out) {
-    out << "usage: lanerush-headless --scene NAME --frames N [--seed S] [--frame-time SECONDS]\n"
-           "                         [--OPTION VALUE ...]\n"
+#ifndef LANERUSH_VERSION
+#define LANERUSH_VERSION "unknown"
+#endif
+
+engine::OptionTable option_table(const engine::GameHooks& game) {
+    engine::OptionTable options;
+    options.section("Runner:", {
+                                   {"help", "", "show this help and quit (also -h)"},
+                                   {"version", "", "show the version and quit"},
+                                   {"verbose", "", "also show the game's technical messages"},
+                                   {"scene", "NAME", "the scene to run; needs --frames"},
+                                   {"frames", "N", "how many frames to run, 0 or more"},
+                                   {"scenario", "FILE", "play a scenario file instead"},
+                                   {"seed", "S", "fix the random choices, 0..4294967295"},
+                                   {"frame-time", "SECONDS", "game time per frame (1/60)"},
+                               });
+    if (!game.options.empty()) {
+        options.section("Game:", game.options);
+    }
+    return options;
+}
+
+void print_usage(std::ostream& out, const engine::GameHooks& game) {
+    out << "usage: lanerush-headless --scene NAME --frames N [OPTION ...]\n"
            "       lanerush-headless --scenario FILE [--seed S]\n"
-           "Game options (see README): --mode, --car, --map, --weather, --control, ...\n";
+        << option_table(game).help();
 }
 
 template <class T> std::optional<T> parse(std::string_view text) {
@@ -37,17 +58,30 @@ struct Options {
     std::string scenario;
     long long frames = -1;
     HeadlessOptions headless;
+    bool verbose = false;
 };
 
 // Returns an error message, or an empty string when the options are good.
 std::string parse_options(int argc, char** argv, Options& options, const engine::GameHooks& game) {
+    const auto accepted = option_table(game);
     for (int i = 1; i < argc; ++i) {
         std::string_view option = argv[i];
         if (option == "--help" || option == "-h") {
             return "help";
         }
+        if (option == "--version") {
+            return "version";
+        }
+        const auto* known = option.starts_with("--") ? accepted.find(option.substr(2)) : nullptr;
+        if (!known) {
+            return accepted.unknown(option);
+        }
+        if (option == "--verbose") {
+            options.verbose = true;
+            continue;
+        }
         if (i + 1 >= argc) {
-            return "option " + std::string(option) + " needs a value";
+            return "option " + std::string(option) + " needs a value (" + known->values + ")";
         }
         std::string_view value = argv[++i];
         if (option == "--scene") {
@@ -103,13 +137,24 @@ int run_headless_cli(int argc, char** argv, const engine::GameHooks& game) {
     Options options;
     if (auto problem = parse_options(argc, argv, options, game); !problem.empty()) {
         if (problem == "help") {
-            print_usage(std::cout);
+            print_usage(std::cout, game);
             return 0;
         }
-        std::cerr << "lanerush-headless: " << problem << "\n";
-        print_usage(std::cerr);
+        if (problem == "version") {
+            std::cout << "lanerush-headless " << LANERUSH_VERSION << "\n";
+            return 0;
+        }
+        std::cerr << "lanerush-headless: " << problem << "\n"
+                  << "Run lanerush-headless --help to see every option.\n";
         return exit_usage;
     }
+    if (game.option_warnings) {
+        for (const auto& warning : game.option_warnings()) {
+            std::cerr << "lanerush-headless: warning: " << warning << "\n";
+        }
+    }
+    engine::Log::instance().set_terminal_level(options.verbose ? engine::Log::Level::Info
+                                                               : engine::Log::Level::Warning);
 
     HeadlessPlatform platform(options.headless);
     game.register_scenes(platform.world());

@@ -47,6 +47,7 @@ TEST(DesktopOptions, BadValuesAreRefusedWithTheirName) {
 TEST(DesktopOptions, GameOptionsGoToTheGame) {
     std::vector<std::pair<std::string, std::string>> seen;
     engine::GameHooks game;
+    game.options = {{"weather", "", ""}, {"map", "", ""}, {"control", "", ""}};
     game.set_option = [&](std::string_view name,
                           std::string_view value) -> std::optional<std::string> {
         seen.emplace_back(name, value);
