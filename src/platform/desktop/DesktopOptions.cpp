@@ -81,13 +81,18 @@ std::optional<std::string> DesktopOptions::parse(int argc, const char* const* ar
             version = true;
             return std::nullopt;
         }
-        if (!option.starts_with("--") || option.size() <= 2) {
+        if (!option.starts_with("-")) {
             return "unknown argument \"" + std::string(option) + "\" (options start with --)";
         }
-        const auto name = option.substr(2, option.find('=') - 2);
-        const auto* known = accepted.find(name);
-        if (!known || (option.find('=') != std::string_view::npos && name != "screensize")) {
+        const auto equals = option.find('=');
+        const auto* known =
+            option.starts_with("--") ? accepted.find(option.substr(2, equals - 2)) : nullptr;
+        if (!known) {
             return accepted.unknown(option);
+        }
+        if (equals != std::string_view::npos && known->name != "screensize") {
+            return "write --" + known->name + " " + std::string(option.substr(equals + 1)) +
+                   ", with a space, not " + std::string(option);
         }
         if (option == "--verbose") {
             verbose = true;

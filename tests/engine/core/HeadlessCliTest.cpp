@@ -1,0 +1,70 @@
+#include "platform/headless/HeadlessCli.hpp"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Answer {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+Answer run(std::vector<const char*> args) {
+    engine::GameHooks game;
+    game.register_scenes = [](engine::World&) {};
+    game.options = {{"weather", "day|night|rain", "the sky"}};
+    game.set_option = [](std::string_view, std::string_view) -> std::optional<std::string> {
+        return std::nullopt;
+    };
+    game.option_warnings = [] { return std::vector<std::string>{"--weather changes nothing"}; };
+    args.insert(args.begin(), "lanerush-headless");
+    std::vector<char*> argv;
+    for (const char* arg : args) {
+        argv.push_back(const_cast<char*>(arg));
+    }
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const int code = platform::run_headless_cli(static_cast<int>(argv.size()), argv.data(), game);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    return {code, ::testing::internal::GetCapturedStdout(), std::move(err)};
+}
+
+TEST(HeadlessCli, AnswersAsTheWindowedGameDoes) {
+    struct Case {
+        std::vector<const char*> args;
+        int code;
+        const char* out;
+        const char* err;
+    };
+    const Case cases[] = {
+        {{"--version"}, 0, "lanerush-headless ", ""},
+        {{"--help"}, 0, "  --weather day|night|rain", ""},
+        {{"--frame-tim", "0.1"}, 2, "", "unknown option --frame-tim; did you mean --frame-time?"},
+        {{"--wether", "rain"}, 2, "", "unknown option --wether; did you mean --weather?"},
+        {{"--scene"}, 2, "", "option --scene needs a value (NAME)"},
+        {{"--weather", "rain"}, 2, "", "give either --scene with --frames, or --scenario"},
+    };
+    for (const auto& c : cases) {
+        const auto answer = run(c.args);
+        EXPECT_EQ(answer.code, c.code) << c.args[0];
+        EXPECT_NE(answer.out.find(c.out), std::string::npos) << answer.out;
+        EXPECT_NE(answer.err.find(c.err), std::string::npos) << answer.err;
+    }
+    const auto help = run({"--help"}).out;
+    EXPECT_NE(help.find("  --frame-time SECONDS"), std::string::npos) << help;
+}
+
+TEST(HeadlessCli, AWarnedOptionStillRuns) {
+    const auto answer = run({"--scene", "Nowhere", "--frames", "1", "--weather", "day"});
+    EXPECT_NE(answer.err.find("lanerush-headless: warning: --weather changes nothing"),
+              std::string::npos)
+        << answer.err;
+    // Refused for the scene it names, not for the warned option.
+    EXPECT_NE(answer.err.find("there is no scene named \"Nowhere\""), std::string::npos)
+        << answer.err;
+}
+
+} // namespace
