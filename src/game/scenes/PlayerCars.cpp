@@ -4,6 +4,7 @@
 #include "engine/physics/BoxCollider.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/render/Camera.hpp"
+#include "engine/render/ContactShadow.hpp"
 #include "engine/render/Light.hpp"
 #include "engine/render/ParticleEmitter.hpp"
 #include "game/scenes/CarModels.hpp"
@@ -74,6 +75,7 @@ engine::GameObject& add_player_car(engine::World& world, int index, const CarRea
     hood_camera.depth = 1;
     hood_camera.set_enabled(false);
 
+    car.add_component<engine::ContactShadow>();
     car.add_component<engine::Rigidbody>();
     car.add_component<engine::BoxCollider>(glm::vec3(chassis.x, 1.2f, length),
                                            glm::vec3(0, 0.8f, 0));

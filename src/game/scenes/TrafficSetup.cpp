@@ -4,6 +4,7 @@
 #include "engine/physics/BoxCollider.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/render/Camera.hpp"
+#include "engine/render/ContactShadow.hpp"
 #include "engine/render/ParticleEmitter.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/core/CarColliderScript.hpp"
@@ -150,6 +151,7 @@ void add_traffic_car(engine::GameObject& car, const TrafficStyle& style) {
 
     // The body reaches just below the road, so the horn ray cast at road
     // height from the player's car meets it.
+    car.add_component<engine::ContactShadow>();
     car.add_component<engine::Rigidbody>();
     car.add_component<engine::BoxCollider>(glm::vec3(s.x, s.y + 0.2f, s.z),
                                            glm::vec3(0, s.y / 2 - 0.1f, 0));

@@ -2,6 +2,7 @@
 
 #include "engine/core/World.hpp"
 #include "engine/render/Camera.hpp"
+#include "engine/render/ContactShadow.hpp"
 #include "engine/render/Light.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/ParticleEmitter.hpp"
@@ -403,21 +404,17 @@ void SceneRenderer::collect(engine::World& world, const FrameView& view) {
         batch[static_cast<int>(mesh->shape)].push_back(instance);
     }
 
-    // Contact shadows under every car, so they sit on the road.
-    for (const char* tag : {"Player", "Traffic"}) {
-        for (auto* car : world.find_all_with_tag(tag)) {
-            if (!car->active_in_hierarchy() || car->parent()) {
-                continue;
-            }
-            glm::mat4 model =
-                glm::translate(glm::mat4(1.0f), car->position() + glm::vec3(0, 0.03f, 0));
-            model = model * glm::mat4_cast(car->rotation());
-            model = glm::rotate(model, glm::radians(90.0f), glm::vec3(1, 0, 0));
-            model = glm::scale(model, glm::vec3(2.6f, 5.4f, 1.0f));
-            const float darkness = view.night ? 0.45f : 0.55f;
-            translucent_[static_cast<int>(engine::MeshShape::Quad)].push_back(
-                {model, glm::vec4(0.0f, 0.0f, 0.0f, darkness), glm::vec4(0, 2, 0, 0)});
-        }
+    // Contact shadows, so that cars sit on the road.
+    for (auto* shadow : world.find_components<engine::ContactShadow>()) {
+        const auto& object = shadow->game_object();
+        glm::mat4 model =
+            glm::translate(glm::mat4(1.0f), object.position() + glm::vec3(0, 0.03f, 0));
+        model = model * glm::mat4_cast(object.rotation());
+        model = glm::rotate(model, glm::radians(90.0f), glm::vec3(1, 0, 0));
+        model = glm::scale(model, glm::vec3(shadow->size, 1.0f));
+        const float darkness = view.night ? 0.45f : 0.55f;
+        translucent_[static_cast<int>(engine::MeshShape::Quad)].push_back(
+            {model, glm::vec4(0.0f, 0.0f, 0.0f, darkness), glm::vec4(0, 2, 0, 0)});
     }
 
     if (lit_by_lamps) {
