@@ -157,13 +157,7 @@ bool copy_aside(const std::filesystem::path& path, const std::string& why) {
     return true;
 }
 
-struct Parsed {
-    enum class Kind { Missing, Ok, Damaged, Newer } kind = Kind::Missing;
-    Values values;
-    std::string reason;               // why Damaged
-    long long format = 0;             // the file's format number when Newer
-    std::vector<std::string> skipped; // entries of the wrong type, when Ok
-};
+using Parsed = FileStore::Contents;
 
 std::optional<float> float_from(const json& value) {
     if (value.is_number()) {
@@ -232,7 +226,9 @@ std::variant<Store::Value, std::string> entry_value(const json& entry) {
     return "unknown type \"" + type + "\"";
 }
 
-Parsed parse(const std::string& text) {
+} // namespace
+
+FileStore::Contents FileStore::parse(std::string_view text) {
     Parsed result;
     result.kind = Parsed::Kind::Damaged;
     json root = json::parse(text, nullptr, false);
@@ -277,6 +273,8 @@ Parsed parse(const std::string& text) {
     return result;
 }
 
+namespace {
+
 Parsed read_and_parse(const std::filesystem::path& path) {
     std::error_code error;
     auto status = std::filesystem::status(path, error);
@@ -300,7 +298,7 @@ Parsed read_and_parse(const std::filesystem::path& path) {
         failed.reason = fmt::format("cannot be read ({})", errno_text(errno));
         return failed;
     }
-    return parse(text);
+    return FileStore::parse(text);
 }
 
 json entry_json(const Store::Value& value) {
@@ -319,7 +317,9 @@ json entry_json(const Store::Value& value) {
     return {{"string", std::get<std::string>(value)}};
 }
 
-std::string serialize(const Values& values) {
+} // namespace
+
+std::string FileStore::serialize(const Values& values) {
     json entries = json::object();
     for (const auto& [key, value] : values) {
         entries[key] = entry_json(value);
@@ -328,8 +328,6 @@ std::string serialize(const Values& values) {
     // Bytes that are not UTF-8 become U+FFFD rather than failing the flush.
     return root.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
-
-} // namespace
 
 const char* step_name(FileStore::Step step) {
     switch (step) {

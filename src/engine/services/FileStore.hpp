@@ -51,6 +51,22 @@ public:
     // Where the values in memory came from when the store was opened.
     enum class Origin { File, Backup, Empty, NewerFormat };
 
+    using Values = std::map<std::string, Value, std::less<>>;
+
+    // What the bytes of a progress file hold, read without touching the disk.
+    struct Contents {
+        // Missing: there is no file; parse() never gives it.
+        enum class Kind { Missing, Ok, Damaged, Newer } kind = Kind::Missing;
+        Values values;
+        std::string reason;               // why Damaged
+        long long format = 0;             // the file's format number when Newer
+        std::vector<std::string> skipped; // entries of the wrong type, when Ok
+    };
+    static Contents parse(std::string_view bytes);
+    // The file's bytes for `values`; parse() reads them back as they are, except that
+    // text which is not UTF-8 comes back with U+FFFD in place of the bad bytes.
+    static std::string serialize(const Values& values);
+
     explicit FileStore(std::filesystem::path file);
 
     // Writes the values if they changed since the last load or flush; failures
