@@ -30,6 +30,16 @@ std::vector<std::filesystem::path> damaged_copies(const TempFolder& folder) {
     return found;
 }
 
+std::vector<std::filesystem::path> temporaries(const std::filesystem::path& dir) {
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.path().filename().string().find(".tmp") != std::string::npos) {
+            found.push_back(entry.path());
+        }
+    }
+    return found;
+}
+
 bool logged(engine::Log::Level level, const std::string& part) {
     for (const auto& line : engine::Log::instance().lines()) {
         if (line.level == level && line.text.find(part) != std::string::npos) {
@@ -145,7 +155,7 @@ TEST_F(FileStoreTest, WriteFailureIsLoggedAndTheValuesWaitForTheNextFlush) {
     std::filesystem::create_directory(folder / "not-yet");
     EXPECT_TRUE(store.save());
     EXPECT_EQ(FileStore(missing).get_int("Cash"), 700);
-    EXPECT_FALSE(std::filesystem::exists(folder / "not-yet" / "progress.json.tmp"));
+    EXPECT_TRUE(temporaries(folder / "not-yet").empty());
 }
 
 // --- interrupted flushes ---------------------------------------------------
@@ -156,28 +166,29 @@ struct Interruption {
 };
 
 const Interruption every_step[] = {
-    {Step::WriteTemporary, false}, {Step::SyncTemporary, false}, {Step::WriteBackup, false},
-    {Step::SyncBackup, false},     {Step::ReplaceBackup, false}, {Step::ReplaceFile, false},
-    {Step::SyncFolder, true},
+    {Step::WriteTemporary, false}, {Step::SyncTemporary, false}, {Step::LinkBackup, false},
+    {Step::ReplaceBackup, false},  {Step::ReplaceFile, false},   {Step::SyncFolder, true},
 };
 static_assert(std::size(every_step) == FileStore::step_count);
 
 class InterruptedFlush : public FileStoreTest, public ::testing::WithParamInterface<Interruption> {
 protected:
     // A crash leaves half-written temporary files; loading must not trust them.
+    // (The backup's temporary is a second name of the file, never written.)
     void tear_temporaries() {
-        for (const char* name : {"progress.json.tmp", "progress.json.bak.tmp"}) {
-            auto path = folder / name;
-            if (std::filesystem::exists(path)) {
-                auto bytes = TempFolder::read(path);
-                TempFolder::write(path, bytes.substr(0, bytes.size() / 2));
+        for (const auto& path : temporaries(folder.path())) {
+            if (!path.filename().string().starts_with("progress.json.tmp")) {
+                continue;
             }
+            auto bytes = TempFolder::read(path);
+            TempFolder::write(path, bytes.substr(0, bytes.size() / 2));
         }
     }
 
     void expect_old_or_new_on_disk() {
         tear_temporaries();
         Values loaded = load_values();
+        EXPECT_TRUE(temporaries(folder.path()).empty()) << "a start clears what a crash left";
         EXPECT_TRUE(loaded == old_values || loaded == new_values);
         EXPECT_EQ(loaded, GetParam().expect_new ? new_values : old_values)
             << "interrupted before " << engine::step_name(GetParam().step);
@@ -247,7 +258,7 @@ TEST_F(FileStoreTest, AnInterruptedFirstFlushLeavesNoFileOrTheNewOne) {
         FileStore store(file());
         store.replace_all(new_values);
         store.set_step_hook([&](Step step) {
-            EXPECT_NE(step, Step::WriteBackup) << "no file yet, so nothing to back up";
+            EXPECT_NE(step, Step::LinkBackup) << "no file yet, so nothing to back up";
             if (step == crash) {
                 throw std::runtime_error("power cut");
             }
