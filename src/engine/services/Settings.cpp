@@ -6,11 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 #include <variant>
 
 namespace engine {
@@ -20,7 +17,7 @@ namespace {
 using nlohmann::json;
 
 // A settings file is a screenful of text; anything this large is a mistake.
-constexpr std::uintmax_t max_file_bytes = 1u << 20;
+constexpr std::size_t max_file_bytes = 1u << 20;
 constexpr float max_interval_seconds = 3600;
 // The example file explains its fields under this name; the reader skips it.
 constexpr std::string_view help_field = "_help";
@@ -198,35 +195,34 @@ void Settings::apply(std::string_view json_text, const std::string& source,
 }
 
 Settings Settings::load(const std::filesystem::path& file, std::vector<std::string>* problems) {
+    return load(file, problems, FileSystem::system());
+}
+
+Settings Settings::load(const std::filesystem::path& file, std::vector<std::string>* problems,
+                        FileSystem& files) {
     Settings settings;
-    std::error_code error;
-    auto status = std::filesystem::status(file, error);
-    if (!std::filesystem::exists(status)) {
+    const std::string source = file.string();
+    auto fail = [&](const std::string& why) {
+        report(problems,
+               fmt::format("Settings file {}: {}; using the built-in defaults for every field",
+                           source, why));
         return settings;
-    }
-    std::string source = file.string();
-    if (!std::filesystem::is_regular_file(status)) {
-        report(problems, fmt::format("Settings file {}: not a regular file; using the built-in "
-                                     "defaults for every field",
-                                     source));
+    };
+    auto got = files.read_file(file, max_file_bytes);
+    using Kind = FileSystem::ReadResult::Kind;
+    switch (got.kind) {
+    case Kind::Missing:
         return settings;
+    case Kind::NotRegular:
+        return fail("not a regular file");
+    case Kind::TooLarge:
+        return fail(fmt::format("larger than {} bytes, too large", max_file_bytes));
+    case Kind::Unreadable:
+        return fail(fmt::format("cannot be read ({})", error_text(got.error)));
+    case Kind::Read:
+        break;
     }
-    auto size = std::filesystem::file_size(file, error);
-    if (!error && size > max_file_bytes) {
-        report(problems, fmt::format("Settings file {}: {} bytes is too large; using the "
-                                     "built-in defaults for every field",
-                                     source, size));
-        return settings;
-    }
-    std::ifstream in(file, std::ios::binary);
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in && !in.eof()) {
-        report(problems, fmt::format("Settings file {}: cannot be read; using the built-in "
-                                     "defaults for every field",
-                                     source));
-        return settings;
-    }
-    settings.apply(text, source, problems);
+    settings.apply(got.bytes, source, problems);
     return settings;
 }
 

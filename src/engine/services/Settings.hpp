@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/services/Device.hpp"
+#include "engine/services/FileSystem.hpp"
 
 #include <filesystem>
 #include <optional>
@@ -51,6 +52,9 @@ public:
     // and, when `problems` is given, also appended to it.
     static Settings load(const std::filesystem::path& file,
                          std::vector<std::string>* problems = nullptr);
+    // The same, reading through `files`.
+    static Settings load(const std::filesystem::path& file, std::vector<std::string>* problems,
+                         FileSystem& files);
     // Applies the fields of a JSON text; `source` names it in messages.
     void apply(std::string_view json_text, const std::string& source,
                std::vector<std::string>* problems = nullptr);

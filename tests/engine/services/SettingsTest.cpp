@@ -1,5 +1,6 @@
 #include "engine/services/Settings.hpp"
 
+#include "FaultyFiles.hpp"
 #include "TempFolder.hpp"
 #include "engine/core/Log.hpp"
 
@@ -34,6 +35,28 @@ TEST_F(SettingsTest, AMissingFileMeansTheDefaultsQuietly) {
     EXPECT_EQ(Settings::load(file, &problems), Settings());
     EXPECT_TRUE(problems.empty());
     EXPECT_TRUE(engine::Log::instance().lines().empty());
+}
+
+TEST_F(SettingsTest, AFailingReadOrOpenNamesTheFileAndKeepsTheDefaults) {
+    using Call = testing_support::FaultyFiles::Call;
+    TempFolder::write(file, "{\"network\": \"offline\"}");
+    const struct {
+        Call call;
+        int error;
+        const char* said;
+    } cases[] = {{Call::Read, EIO, "Input/output error"},
+                 {Call::Open, EACCES, "Permission denied"}};
+    for (const auto& c : cases) {
+        testing_support::FaultyFiles files;
+        files.fail({c.call, "settings.json", c.error});
+        problems.clear();
+        Settings loaded;
+        EXPECT_NO_THROW(loaded = Settings::load(file, &problems, files)) << c.said;
+        EXPECT_EQ(loaded, Settings());
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_NE(problems[0].find(file.string()), std::string::npos) << problems[0];
+        EXPECT_NE(problems[0].find(c.said), std::string::npos) << problems[0];
+    }
 }
 
 TEST_F(SettingsTest, TheDefaultsAreAllValidAndRoundTrip) {
