@@ -29,7 +29,9 @@ constexpr int max_name_attempts = 100;
 // An I/O failure during a flush; anything else thrown (a test's crash hook)
 // passes through untouched.
 struct IoError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    IoError(const std::string& what, int error_number)
+        : std::runtime_error(what), error(error_number) {}
+    int error;
 };
 
 std::filesystem::path with_suffix(const std::filesystem::path& path, std::string_view suffix) {
@@ -73,7 +75,9 @@ public:
     void close(const std::filesystem::path& path) {
         int fd = std::exchange(fd_, -1);
         if (files_.close(fd) != 0) {
-            throw IoError(fmt::format("cannot close {}: {}", path.string(), error_text(errno)));
+            const int failure = errno;
+            throw IoError(fmt::format("cannot close {}: {}", path.string(), error_text(failure)),
+                          failure);
         }
     }
 
@@ -335,17 +339,23 @@ void FileStore::remove_stale_temporaries() {
     const std::string own = name + ".tmp";
     const std::string backup = name + backup_suffix + ".tmp";
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        const std::string found = entry.path().filename().string();
-        if (!found.starts_with(own) && !found.starts_with(backup)) {
-            continue;
+    std::vector<std::filesystem::path> leftovers;
+    // Stepped by hand: the range form throws when a step fails.
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string found = it->path().filename().string();
+        if (found.starts_with(own) || found.starts_with(backup)) {
+            leftovers.push_back(it->path());
         }
+    }
+    for (const auto& leftover : leftovers) {
         // Only one copy of the game writes a folder, so any temporary here is a crash's.
-        if (files_->unlink(entry.path()) == 0) {
-            log_info("Removed the leftover temporary file {}", entry.path().string());
+        if (files_->unlink(leftover) == 0) {
+            log_info("Removed the leftover temporary file {}", leftover.string());
         } else {
-            log_warning("Cannot remove the leftover temporary file {}: {}", entry.path().string(),
-                        error_text(errno));
+            const int failure = errno;
+            log_warning("Cannot remove the leftover temporary file {}: {}", leftover.string(),
+                        error_text(failure));
         }
     }
 }
@@ -564,16 +574,22 @@ bool FileStore::save() {
             const int error = errno;
             temporary.clear();
             throw IoError(fmt::format("cannot create a temporary file beside {}: {}",
-                                      file_.string(), error_text(error)));
+                                      file_.string(), error_text(error)),
+                          error);
         }
         OpenFile out(*files_, fd);
         if (!files_->write_all(out.get(), serialize(values()))) {
+            const int failure = errno;
             throw IoError(
-                fmt::format("cannot write {}: {}", temporary.string(), error_text(errno)));
+                fmt::format("cannot write {}: {}", temporary.string(), error_text(failure)),
+                failure);
         }
         step(Step::SyncTemporary);
         if (files_->fsync(out.get()) != 0) {
-            throw IoError(fmt::format("cannot sync {}: {}", temporary.string(), error_text(errno)));
+            const int failure = errno;
+            throw IoError(
+                fmt::format("cannot sync {}: {}", temporary.string(), error_text(failure)),
+                failure);
         }
         out.close(temporary);
 
@@ -583,8 +599,10 @@ bool FileStore::save() {
 
         step(Step::ReplaceFile);
         if (files_->rename(temporary, file_) != 0) {
+            const int failure = errno;
             throw IoError(fmt::format("cannot rename {} to {}: {}", temporary.string(),
-                                      file_.string(), error_text(errno)));
+                                      file_.string(), error_text(failure)),
+                          failure);
         }
         temporary.clear();
         file_is_whole_ = true;
@@ -599,7 +617,7 @@ bool FileStore::save() {
         log_error("Progress not saved: {}", error.what());
         if (last_failure_ != error.what()) {
             last_failure_ = error.what();
-            notify(fmt::format("Progress not saved: {}", error.what()));
+            notify(fmt::format("Progress not saved: {}.", error_text(error.error)));
         }
         return false;
     }
@@ -635,12 +653,15 @@ void FileStore::make_backup(std::filesystem::path& backup_temporary) {
     if (error != 0) {
         backup_temporary.clear();
         throw IoError(
-            fmt::format("cannot link {} for the backup: {}", file_.string(), error_text(error)));
+            fmt::format("cannot link {} for the backup: {}", file_.string(), error_text(error)),
+            error);
     }
     step(Step::ReplaceBackup);
     if (files_->rename(backup_temporary, backup_file()) != 0) {
+        const int failure = errno;
         throw IoError(fmt::format("cannot rename {} to {}: {}", backup_temporary.string(),
-                                  backup_file().string(), error_text(errno)));
+                                  backup_file().string(), error_text(failure)),
+                      failure);
     }
     // When the backup already was this very file, the rename leaves both names.
     files_->unlink(backup_temporary);
@@ -651,13 +672,17 @@ void FileStore::sync_folder() {
     const std::filesystem::path folder = file_.has_parent_path() ? file_.parent_path() : ".";
     int fd = files_->open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
+        const int failure = errno;
         throw IoError(
-            fmt::format("cannot open the folder {}: {}", folder.string(), error_text(errno)));
+            fmt::format("cannot open the folder {}: {}", folder.string(), error_text(failure)),
+            failure);
     }
     OpenFile handle(*files_, fd);
     if (files_->fsync(fd) != 0) {
+        const int failure = errno;
         throw IoError(
-            fmt::format("cannot sync the folder {}: {}", folder.string(), error_text(errno)));
+            fmt::format("cannot sync the folder {}: {}", folder.string(), error_text(failure)),
+            failure);
     }
 }
 
