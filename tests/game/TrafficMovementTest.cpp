@@ -7,21 +7,20 @@ namespace {
 
 class TrafficMovementTest : public traffic_testing::LevelTest {};
 
-TEST_F(TrafficMovementTest, ThePaceIsPerFrameDownToTenMillisecondFrames) {
-    const struct {
-        double frame_time;
-        float metres_per_second; // with ZSpeed 40
-    } rates[] = {{1.0 / 30, 12.0f}, {1.0 / 60, 24.0f}, {1.0 / 100, 40.0f}, {1.0 / 144, 40.0f}};
-    for (const auto& rate : rates) {
-        SCOPED_TRACE(rate.frame_time);
-        start_quiet({{"mode", "one-way"}}, rate.frame_time);
+TEST_F(TrafficMovementTest, ThePaceIsTheSameAtEveryDisplayRate) {
+    // ZSpeed 40 moves a car 0.4 m a tick of the rules: 24 m/s on any display.
+    for (const double frame_time : {1.0 / 30, 1.0 / 60, 1.0 / 100, 1.0 / 144}) {
+        SCOPED_TRACE(frame_time);
+        start_quiet({{"mode", "one-way"}}, frame_time);
         auto& car = place(1, 2.5f, 120);
-        frames(1);
+        // Its pace is drawn on its first tick, which a fast display may not run at once.
+        for (const auto ticks = world().time().frame_count; world().time().frame_count == ticks;) {
+            frames(1);
+        }
         movement(car).ZSpeed = 40;
         const float z0 = car.position().z;
-        const auto second = static_cast<long long>(std::lround(1.0 / rate.frame_time));
-        frames(second);
-        EXPECT_NEAR(car.position().z - z0, rate.metres_per_second, 0.05f);
+        seconds(1);
+        EXPECT_NEAR(car.position().z - z0, 24.0f, 0.05f);
         EXPECT_FLOAT_EQ(car.position().x, 2.5f);
     }
 }

@@ -64,6 +64,12 @@ void GameObject::set_active(bool active) {
     }
 }
 
+void GameObject::set_local_pose(const LocalPose& pose) {
+    local_position_ = pose.position;
+    local_rotation_ = pose.rotation;
+    local_scale_ = pose.scale;
+}
+
 void GameObject::refresh_active_in_hierarchy(bool parent_active) {
     active_in_hierarchy_ = parent_active && active_self_;
     for (auto* child : children_) {
@@ -117,6 +123,7 @@ void GameObject::set_parent(GameObject* parent, bool keep_world_pose) {
     if (parent_) {
         parent_->children_.push_back(this);
     }
+    tick_start_pose_.reset();
     if (keep_world_pose) {
         set_position(world_position);
         set_rotation(world_rotation);

@@ -8,12 +8,20 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace engine {
 
 class World;
+
+// A local pose: what the renderer blends between two ticks.
+struct LocalPose {
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 scale{1.0f};
+};
 
 // A scene object: name, tag, layer, activation, a place in the transform
 // hierarchy and a list of components. Owned by its world.
@@ -74,6 +82,13 @@ public:
     glm::vec3 inverse_transform_point(const glm::vec3& world) const;
     void translate(const glm::vec3& offset) { set_position(position() + offset); }
 
+    LocalPose local_pose() const { return {local_position_, local_rotation_, local_scale_}; }
+    void set_local_pose(const LocalPose& pose);
+    // The local pose it had when the last tick began; empty when it was made,
+    // woken or moved under another parent since, so that it is never drawn
+    // sliding in from somewhere it was not.
+    const std::optional<LocalPose>& pose_at_tick_start() const { return tick_start_pose_; }
+
     // Components.
     template <class T, class... Args> T& add_component(Args&&... args);
     template <class T> T* get_component() const;
@@ -109,6 +124,7 @@ private:
     glm::vec3 local_position_{0.0f};
     glm::quat local_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 local_scale_{1.0f};
+    std::optional<LocalPose> tick_start_pose_;
     std::vector<std::shared_ptr<Component>> components_;
 };
 

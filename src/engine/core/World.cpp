@@ -243,14 +243,31 @@ void World::run_hook(void (Component::*hook)()) {
     for_each_active_component([hook](Component& component) { (component.*hook)(); });
 }
 
+// Drawing starts nothing: a component draws once its first tick has begun.
+void World::run_drawing_hook(void (Component::*hook)()) {
+    const std::size_t count = objects_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        auto object = objects_[i];
+        for (std::size_t j = 0; j < object->components_.size(); ++j) {
+            if (!object->active_in_hierarchy_) {
+                break;
+            }
+            auto component = object->components_[j];
+            if (component->enabled_ && component->started_) {
+                (*component.*hook)();
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------- time
 
 void World::set_time_scale(float scale) {
     time_.time_scale = std::max(0.0f, scale);
 }
 
-void World::advance_clock(double real_frame_time) {
-    const double real = std::max(0.0, real_frame_time);
+void World::advance_clock(double real_tick_time) {
+    const double real = std::max(0.0, real_tick_time);
     time_.unscaled_delta_time = static_cast<float>(real);
     time_.realtime_since_startup += real;
     scaled_frame_time_ = std::min(real, Time::max_frame_time) * time_.time_scale;
@@ -263,7 +280,9 @@ void World::advance_clock(double real_frame_time) {
     ++time_.frame_count;
 }
 
-// The frame, in this order:
+// A displayed frame: as many ticks of the rules as its real time owes at
+// 60 Hz (none, one or several, at most 20; see TickClock), then one drawing
+// pass. Each tick, in this order:
 //  1. on_start of components not yet started
 //  2. fixed steps owed by scaled time (at most 16): on_fixed_update of all,
 //     then the systems' fixed step (contact detection and contact hooks)
@@ -272,14 +291,33 @@ void World::advance_clock(double real_frame_time) {
 //  5. due delayed and repeating calls
 //  6. due timed routines
 //  7. on_late_update of all
-//  8. rendering, then on_gui of all
-//  9. routines waiting for the end of the frame
-// 10. deferred destroys
-// 11. a requested scene load
+//  8. deferred destroys
+//  9. a requested scene load
+// The systems' frame edges (begin_frame, end_frame) wrap each tick, so a key
+// pressed in a frame with no tick is still news to the next one. The drawing
+// pass, once per displayed frame, after its ticks:
+// 10. rendering, then on_gui of all
+// 11. routines waiting for the end of the frame
+// 12. deferred destroys and a requested scene load, for what 10 and 11 asked
 // Within a phase: scene order of objects, then component order on each. A
 // component that has not started yet starts just before its first tick.
+int World::run_frame(double real_frame_time) {
+    const int ticks = tick_clock_.advance(real_frame_time);
+    for (int i = 0; i < ticks; ++i) {
+        tick(TickClock::tick_time);
+    }
+    draw_pass(real_frame_time);
+    return ticks;
+}
+
 void World::step(double real_frame_time) {
-    advance_clock(real_frame_time);
+    tick(real_frame_time);
+    draw_pass(real_frame_time);
+}
+
+void World::tick(double real_tick_time) {
+    record_tick_start_poses();
+    advance_clock(real_tick_time);
     for (auto& system : systems_) {
         system->begin_frame(*this);
     }
@@ -310,18 +348,38 @@ void World::step(double real_frame_time) {
     run_invokes();
     run_routines(false);
     run_hook(&Component::on_late_update);
+    finish_tick();
+    for (auto& system : systems_) {
+        system->end_frame(*this);
+    }
+}
+
+void World::draw_pass(double real_frame_time) {
+    time_.display_delta_time = static_cast<float>(std::max(0.0, real_frame_time));
+    ++time_.displayed_frame_count;
     for (auto& system : systems_) {
         system->render(*this);
     }
-    run_hook(&Component::on_gui);
+    run_drawing_hook(&Component::on_gui);
     run_routines(true);
+    finish_tick();
+}
+
+void World::finish_tick() {
     destroy_pending();
     if (scene_requested_) {
         scene_requested_ = false;
         perform_scene_load(requested_scene_);
     }
-    for (auto& system : systems_) {
-        system->end_frame(*this);
+}
+
+void World::record_tick_start_poses() {
+    for (auto& object : objects_) {
+        if (object->active_in_hierarchy_ && !object->pending_destroy_) {
+            object->tick_start_pose_ = object->local_pose();
+        } else {
+            object->tick_start_pose_.reset();
+        }
     }
 }
 

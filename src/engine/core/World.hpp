@@ -6,6 +6,7 @@
 #include "engine/core/Routine.hpp"
 #include "engine/core/System.hpp"
 #include "engine/core/Template.hpp"
+#include "engine/core/TickClock.hpp"
 #include "engine/core/Time.hpp"
 
 #include <functional>
@@ -63,8 +64,14 @@ public:
     void reload_scene() { load_scene(active_scene_); }
     const std::string& active_scene() const { return active_scene_; }
 
-    // One frame of the given real duration.
+    // A displayed frame of the given real duration: the 60 Hz ticks it owes
+    // (see TickClock), then its drawing pass. The front ends' frame. Returns
+    // the ticks run.
+    int run_frame(double real_frame_time);
+    // A displayed frame that holds exactly one tick of the given real
+    // duration: for tests that want a tick of their own length.
     void step(double real_frame_time);
+    const TickClock& tick_clock() const { return tick_clock_; }
     const Time& time() const { return time_; }
     void set_time_scale(float scale);
     Random& random() { return random_; }
@@ -117,6 +124,7 @@ private:
     void ensure_started(Component& component);
     void start_pending();
     void run_hook(void (Component::*hook)());
+    void run_drawing_hook(void (Component::*hook)());
     void run_invokes();
     void run_routines(bool end_of_frame);
     void schedule(RoutineEntry& entry);
@@ -135,7 +143,11 @@ private:
     struct CopyMap;
     GameObject& copy_object(const GameObject& original, GameObject* parent);
     GameObject& copy_tree(const GameObject& original, GameObject* parent, CopyMap& copies);
-    void advance_clock(double real_frame_time);
+    void advance_clock(double real_tick_time);
+    void tick(double real_tick_time);
+    void draw_pass(double real_frame_time);
+    void finish_tick();
+    void record_tick_start_poses();
 
     std::vector<std::shared_ptr<GameObject>> objects_;
     std::uint64_t next_object_id_ = 1;
@@ -152,6 +164,7 @@ private:
     std::vector<Handle<GameObject>> batch_objects_;
     double fixed_time_owed_ = 0;
     double scaled_frame_time_ = 0;
+    TickClock tick_clock_;
     Time time_;
     Random random_;
 };

@@ -39,8 +39,8 @@ struct GuiLabel {
 };
 
 // Labels drawn straight from components' on_gui hooks. The list is this
-// frame's: it is emptied when the next frame begins, so read it after the
-// on_gui pass (a renderer's end_frame, or after World::step returns).
+// displayed frame's: it is emptied when the next one is drawn, so read it
+// once the frame is run (after World::run_frame or World::step returns).
 class GuiOverlay : public System {
 public:
     // Adds the overlay as a system and as a service of the world.
@@ -50,7 +50,8 @@ public:
     const std::vector<GuiLabel>& labels() const { return labels_; }
     void clear() { labels_.clear(); }
 
-    void begin_frame(World&) override { clear(); }
+    // Emptied as each displayed frame is drawn, whether or not it ticked.
+    void render(World&) override { clear(); }
 
 private:
     std::vector<GuiLabel> labels_;

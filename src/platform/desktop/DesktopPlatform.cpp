@@ -2,20 +2,18 @@
 
 #include "engine/ads/LocalAdProvider.hpp"
 #include "engine/ads/MainThreadQueue.hpp"
-#include "engine/audio/AudioSystem.hpp"
+#include "engine/core/InterpolatedPoses.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
 #include "engine/input/Input.hpp"
-#include "engine/physics/PhysicsSystem.hpp"
 #include "engine/render/RenderSettings.hpp"
 #include "engine/render/Screen.hpp"
 #include "engine/services/DataFolder.hpp"
 #include "engine/services/DesktopDevice.hpp"
 #include "engine/services/FileAnalytics.hpp"
 #include "engine/services/FileStore.hpp"
+#include "engine/services/PlatformServices.hpp"
 #include "engine/services/Settings.hpp"
-#include "engine/ui/FocusNavigator.hpp"
-#include "engine/ui/GuiOverlay.hpp"
 #include "platform/desktop/InputRouter.hpp"
 #include "platform/desktop/ParticleRenderer.hpp"
 #include "platform/desktop/SceneRenderer.hpp"
@@ -148,20 +146,19 @@ void DesktopPlatform::install_services(const DesktopOptions& options) {
     ads_ = std::make_shared<engine::LocalAdProvider>(queue_);
     mixer_ = std::make_shared<SdlMixer>(options.sound);
 
-    world.set_service<engine::Store>(store_);
-    world.set_service<engine::Analytics>(analytics);
-    world.set_service<engine::Input>(input_);
-    world.set_service<engine::Device>(device_);
-    world.set_service<engine::AdService>(ads_);
-    world.set_service<engine::Settings>(settings);
-    world.set_service<engine::Screen>(screen_);
-    world.set_service<engine::RenderSettings>(std::make_shared<engine::RenderSettings>());
-    world.add_system(queue_);
-    world.add_system(input_);
-    engine::PhysicsSystem::install(world);
-    engine::AudioSystem::install(world, mixer_);
-    engine::GuiOverlay::install(world);
-    engine::FocusNavigator::install(world);
+    // The desktop's own: the progress file, local analytics, the real
+    // device, the sponsor-card ad provider and the sound card.
+    const engine::PlatformServices services{.store = store_,
+                                            .analytics = analytics,
+                                            .input = input_,
+                                            .device = device_,
+                                            .queue = queue_,
+                                            .ads = ads_,
+                                            .settings = settings,
+                                            .screen = screen_,
+                                            .look = std::make_shared<engine::RenderSettings>(),
+                                            .mixer = mixer_};
+    services.install(world);
 }
 
 DesktopPlatform::~DesktopPlatform() {
@@ -265,6 +262,9 @@ void DesktopPlatform::draw() {
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The display runs on its own beat: draw where things are between the
+    // last two ticks of the rules.
+    const engine::InterpolatedPoses blended(*world_, world_->tick_clock().fraction());
     const FrameView view = scene_renderer_->draw(*world_, size);
     if (view.valid) {
         particles_->draw(*world_, view, last_real_dt_);
@@ -291,7 +291,7 @@ void DesktopPlatform::frame() {
         dt = 1.0 / 60.0;
     }
     last_real_dt_ = static_cast<float>(dt);
-    world_->step(dt);
+    world_->run_frame(dt);
     draw();
     SDL_GL_SwapWindow(window_);
     if (first_frame_seconds_ < 0) {
@@ -335,6 +335,9 @@ int DesktopPlatform::run() {
             break;
         }
     }
+    const auto& clock = world_->tick_clock();
+    engine::log_info("{} displayed frames ran {} ticks of the rules", clock.displayed_frames(),
+                     clock.ticks());
     if (!options_.screenshot.empty()) {
         // The back buffer still holds the last frame until it is drawn again.
         draw();

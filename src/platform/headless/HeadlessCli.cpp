@@ -22,16 +22,20 @@ constexpr int exit_usage = 2;
 
 engine::OptionTable option_table(const engine::GameHooks& game) {
     engine::OptionTable options;
-    options.section("Runner:", {
-                                   {"help", "", "show this help and quit (also -h)"},
-                                   {"version", "", "show the version and quit"},
-                                   {"verbose", "", "also show the game's technical messages"},
-                                   {"scene", "NAME", "the scene to run; needs --frames"},
-                                   {"frames", "N", "how many frames to run, 0 or more"},
-                                   {"scenario", "FILE", "play a scenario file instead"},
-                                   {"seed", "S", "fix the random choices, 0..4294967295"},
-                                   {"frame-time", "SECONDS", "game time per frame (1/60)"},
-                               });
+    options.section("Runner:",
+                    {
+                        {"help", "", "show this help and quit (also -h)"},
+                        {"version", "", "show the version and quit"},
+                        {"verbose", "", "also show the game's technical messages"},
+                        {"scene", "NAME", "the scene to run; needs --frames"},
+                        {"frames", "N", "how many frames to run, 0 or more"},
+                        {"scenario", "FILE", "play a scenario file instead"},
+                        {"seed", "S", "fix the random choices, 0..4294967295"},
+                        {"frame-time", "SECONDS", "real time per displayed frame (1/60)"},
+                        {"display-fps", "N",
+                         "display N frames a second, 1..1000 (the same as "
+                         "--frame-time 1/N); the rules tick at 60 Hz whatever it is"},
+                    });
     if (!game.options.empty()) {
         options.section("Game:", game.options);
     }
@@ -109,6 +113,13 @@ std::string parse_options(int argc, char** argv, Options& options, const engine:
                        std::string(value) + "\"";
             }
             options.headless.frame_time = *seconds;
+        } else if (option == "--display-fps") {
+            auto rate = parse<double>(value);
+            if (!rate || !std::isfinite(*rate) || *rate < 1 || *rate > 1000) {
+                return "--display-fps needs a number of frames a second from 1 to 1000, not \"" +
+                       std::string(value) + "\"";
+            }
+            options.headless.frame_time = 1.0 / *rate;
         } else if (option.size() > 2 && option.substr(0, 2) == "--" && game.set_option) {
             if (auto problem = game.set_option(option.substr(2), value)) {
                 return *problem;
@@ -177,8 +188,8 @@ int run_headless_cli(int argc, char** argv, const engine::GameHooks& game) {
     platform.world().open_scene(options.scene);
     platform.run_frames(options.frames);
     std::cout << "ran " << options.frames << " frames of \"" << options.scene << "\" ("
-              << platform.world().time().time << " s of game time, "
-              << platform.world().objects().size() << " objects)\n";
+              << platform.world().tick_clock().ticks() << " ticks, " << platform.world().time().time
+              << " s of game time, " << platform.world().objects().size() << " objects)\n";
     return 0;
 }
 

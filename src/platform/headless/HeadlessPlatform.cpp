@@ -1,9 +1,6 @@
 #include "platform/headless/HeadlessPlatform.hpp"
 
-#include "engine/audio/AudioSystem.hpp"
-#include "engine/physics/PhysicsSystem.hpp"
-#include "engine/ui/FocusNavigator.hpp"
-#include "engine/ui/GuiOverlay.hpp"
+#include "engine/services/PlatformServices.hpp"
 
 namespace platform {
 
@@ -20,21 +17,17 @@ HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
       frame_time_(options.frame_time) {
     auto& world = *world_;
     world.random().seed(options.seed);
-    world.set_service<engine::Store>(store_);
-    world.set_service<engine::Analytics>(analytics_);
-    world.set_service<engine::Input>(input_);
-    world.set_service<engine::Device>(device_);
-    world.set_service<engine::AdService>(ads_);
-    world.set_service<engine::Settings>(settings_);
-    world.set_service<engine::Screen>(screen_);
-    world.set_service<engine::RenderSettings>(look_);
-    // Reports from other threads land before anything else in the frame.
-    world.add_system(queue_);
-    world.add_system(input_);
-    engine::PhysicsSystem::install(world);
-    engine::AudioSystem::install(world, mixer_);
-    engine::GuiOverlay::install(world);
-    engine::FocusNavigator::install(world);
+    const engine::PlatformServices services{.store = store_,
+                                            .analytics = analytics_,
+                                            .input = input_,
+                                            .device = device_,
+                                            .queue = queue_,
+                                            .ads = ads_,
+                                            .settings = settings_,
+                                            .screen = screen_,
+                                            .look = look_,
+                                            .mixer = mixer_};
+    services.install(world);
     analytics_->set_clock(&world.time().realtime_since_startup);
 }
 
@@ -45,7 +38,7 @@ HeadlessPlatform::~HeadlessPlatform() {
 
 void HeadlessPlatform::run_frames(long long frames) {
     for (long long i = 0; i < frames; ++i) {
-        world_->step(frame_time_);
+        world_->run_frame(frame_time_);
     }
 }
 

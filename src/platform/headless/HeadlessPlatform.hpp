@@ -18,11 +18,13 @@
 namespace platform {
 
 struct HeadlessOptions {
+    // Real time of each displayed frame; the rules tick at 60 Hz whatever it is.
     double frame_time = 1.0 / 60.0;
     std::uint32_t seed = 1;
 };
 
-// The engine with no window and no sound: a fixed real frame time, a seed, an
+// The engine with no window and no sound: displayed frames of a fixed real
+// time, fed to the same 60 Hz tick clock as the window's, a seed, an
 // in-memory store, recorded analytics, a scripted device and ad service and a
 // recording mixer, so a run replays frame for frame and tests can see
 // everything the game asked of the platform.
@@ -45,6 +47,7 @@ public:
     void set_frame_time(double seconds) { frame_time_ = seconds; }
     void set_seed(std::uint32_t seed) { world_->random().seed(seed); }
 
+    // Displayed frames, each running the ticks its real time owes.
     void run_frames(long long frames);
 
 private:

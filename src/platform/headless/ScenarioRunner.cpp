@@ -118,6 +118,16 @@ Problem check_frame_time(const Words& w) {
     return std::nullopt;
 }
 
+Problem check_display_fps(const Words& w) {
+    auto value = parse_number(w[0]);
+    if (!value || *value < 1 || *value > 1000) {
+        return fmt::format("display-fps must be a number of frames a second from 1 to 1000, not "
+                           "\"{}\"",
+                           w[0]);
+    }
+    return std::nullopt;
+}
+
 Problem check_seconds(const Words& w) {
     auto value = parse_number(w[0]);
     if (!value || *value <= 0) {
@@ -244,6 +254,8 @@ void ScenarioRunner::build_table() {
          })},
         {"frame-time", 1, 1, check_frame_time,
          act([&p](const Words& w) { p.set_frame_time(*parse_number(w[0])); })},
+        {"display-fps", 1, 1, check_display_fps,
+         act([&p](const Words& w) { p.set_frame_time(1.0 / *parse_number(w[0])); })},
         {"store", 3, 3, check_store, act([this](const Words& w) { set_store(w); })},
         {"option", 2, 2, {}, act([this](const Words& w) { set_option(w); })},
         {"scene", 1, 99, {}, act([this](const Words& w) { open_scene(w); })},

@@ -1,4 +1,5 @@
 #include "../support/TestComponents.hpp"
+#include "engine/input/Input.hpp"
 
 #include <gtest/gtest.h>
 
@@ -166,4 +167,96 @@ TEST(WorldFrame, FramesOfExactlyOneStepRunOneStepEach) {
         world.step(0.02);
     }
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "x:fixed"), 1000);
+}
+
+TEST(WorldFrame, ADisplayedFrameRunsTheTicksItOwesThenDrawsOnce) {
+    struct Case {
+        double frame_time;
+        int ticks;
+    };
+    // 1/30 s: two ticks; 1/144 s: a frame with none, the next with one.
+    for (const Case c : {Case{1.0 / 30, 2}, Case{1.0 / 144, 0}, Case{0.1, 6}}) {
+        SCOPED_TRACE(c.frame_time);
+        std::vector<std::string> journal; // outlives the world, which writes to it
+        World world;
+        world.create_object("a").add_component<Recorder>(&journal, "a");
+        journal.clear();
+        EXPECT_EQ(world.run_frame(c.frame_time), c.ticks);
+        std::vector<std::string> expected;
+        for (int i = 0; i < c.ticks; ++i) {
+            if (i == 0) {
+                expected.push_back("a:start");
+            }
+            expected.insert(expected.end(), {"a:update", "a:late"});
+        }
+        if (c.ticks > 0) {
+            expected.push_back("a:gui"); // nothing draws before its first tick
+        }
+        EXPECT_EQ(without(journal, "fixed"), expected);
+        EXPECT_EQ(world.time().frame_count, static_cast<std::uint64_t>(c.ticks));
+        EXPECT_EQ(world.time().displayed_frame_count, 1u);
+        EXPECT_FLOAT_EQ(world.time().display_delta_time, static_cast<float>(c.frame_time));
+        EXPECT_NEAR(world.time().time, c.ticks / 60.0, 1e-9) << "every tick is 1/60 s";
+        EXPECT_NEAR(world.time().realtime_since_startup, c.ticks / 60.0, 1e-9);
+        if (c.ticks > 0) {
+            EXPECT_FLOAT_EQ(world.time().delta_time, 1.0f / 60.0f);
+        }
+    }
+}
+
+TEST(WorldFrame, ATickIsScaledAndAFrameWithoutTicksStillDraws) {
+    std::vector<std::string> journal; // outlives the world, which writes to it
+    World world;
+    auto& counter = world.create_object("c").add_component<Counter>();
+    counter.running = true;
+    world.create_object("r").add_component<Recorder>(&journal, "r");
+    world.set_time_scale(0.5f);
+    world.run_frame(1.0 / 60);
+    EXPECT_FLOAT_EQ(world.time().delta_time, 0.5f / 60.0f);
+    EXPECT_FLOAT_EQ(world.time().unscaled_delta_time, 1.0f / 60.0f);
+    journal.clear();
+
+    // At 240 frames a second three in four frames hold no tick.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(world.run_frame(1.0 / 240), 0);
+    }
+    EXPECT_EQ(journal, (std::vector<std::string>{"r:gui", "r:gui", "r:gui"}));
+    EXPECT_EQ(counter.ticks, 1);
+    EXPECT_EQ(world.run_frame(1.0 / 240), 1);
+    EXPECT_EQ(counter.ticks, 2);
+    EXPECT_DOUBLE_EQ(world.time().time, 1.0 / 60.0);
+}
+
+TEST(WorldFrame, KeysOfAFrameWithoutATickReachTheNextTick) {
+    struct Watcher : engine::Component {
+        ENGINE_COMPONENT(Watcher)
+        int downs = 0;
+        int ups = 0;
+        void on_update() override {
+            const auto* input = world().service<engine::Input>();
+            downs += input->get_key_down(engine::Key::Space) ? 1 : 0;
+            ups += input->get_key_up(engine::Key::Space) ? 1 : 0;
+        }
+    };
+    World world;
+    auto input = std::make_shared<engine::Input>();
+    world.set_service<engine::Input>(input);
+    world.add_system(input);
+    auto& watcher = world.create_object("w").add_component<Watcher>();
+    world.run_frame(1.0 / 60);
+
+    // A tap inside one 144 Hz frame that runs no tick.
+    input->press(engine::Key::Space);
+    input->release(engine::Key::Space);
+    ASSERT_EQ(world.run_frame(1.0 / 144), 0);
+    EXPECT_EQ(watcher.downs, 0);
+    while (world.run_frame(1.0 / 144) == 0) {
+    }
+    EXPECT_EQ(watcher.downs, 1);
+    EXPECT_EQ(watcher.ups, 1);
+
+    // A press before a frame of several ticks is news to the first of them only.
+    input->press(engine::Key::Space);
+    ASSERT_EQ(world.run_frame(0.05), 3);
+    EXPECT_EQ(watcher.downs, 2);
 }

@@ -178,6 +178,35 @@ TEST(WorldInvoke, DelayedAndRepeatingCallsByName) {
     EXPECT_EQ(counter.calls, 7);
 }
 
+TEST(WorldInvoke, ACallThatSchedulesManyMoreLeavesTheRunningListSound) {
+    // The first two calls (a repeating one, then a one-off) each schedule
+    // enough others to move the list they run from, which AddressSanitizer
+    // catches if the loop reads its entry afterwards.
+    struct Breeder : engine::Component {
+        ENGINE_COMPONENT(Breeder)
+        int calls = 0;
+        void Breed() {
+            if (++calls <= 2) {
+                for (int i = 0; i < 64; ++i) {
+                    invoke("Breed", 0.1);
+                }
+            }
+        }
+        static void describe(engine::TypeBuilder<Breeder>& type) {
+            type.method("Breed", &Breeder::Breed);
+        }
+    };
+    World world;
+    auto& breeder = world.create_object("b").add_component<Breeder>();
+    breeder.invoke_repeating("Breed", 0, 10);
+    world.step(frame);
+    EXPECT_EQ(breeder.calls, 1);
+    for (int i = 0; i < 20; ++i) {
+        world.step(frame);
+    }
+    EXPECT_EQ(breeder.calls, 1 + 64 + 64) << "each scheduled call ran once";
+}
+
 TEST(WorldInvoke, UnknownMethodIsLoggedAndNotScheduled) {
     World world;
     auto& counter = world.create_object("c").add_component<Counter>();
