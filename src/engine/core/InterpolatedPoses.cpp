@@ -35,7 +35,9 @@ InterpolatedPoses::InterpolatedPoses(World& world, float fraction) {
             continue;
         }
         const LocalPose now = object->local_pose();
-        if (is_placement(*start, now)) {
+        const bool still = start->position == now.position && start->rotation == now.rotation &&
+                           start->scale == now.scale;
+        if (still || is_placement(*start, now)) {
             continue;
         }
         saved_.push_back({object->shared_from_this(), now});
