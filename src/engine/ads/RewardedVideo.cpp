@@ -9,7 +9,9 @@ namespace engine {
 // Shared by the video and every reporter. All but the queue is touched only
 // on the main thread: by the video's own calls and by drained notifications.
 struct RewardedVideo::State {
-    std::shared_ptr<MainThreadQueue> queue;
+    // Weak: the queue's waiting closures hold this state, and a strong link
+    // back would keep both alive when the queue is never drained again.
+    std::weak_ptr<MainThreadQueue> queue;
     RewardedVideo* video = nullptr; // null once the video is destroyed
     bool loaded = false;
     std::vector<Handler> on_loaded;
@@ -46,7 +48,11 @@ void notify(const State& state, std::vector<H> handlers, const A&... args) {
 RewardedVideo::Reporter::Reporter(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
 void RewardedVideo::Reporter::post(Notification notification) const {
-    state_->queue->post([state = state_, notification = std::move(notification)] {
+    auto queue = state_->queue.lock();
+    if (!queue) {
+        return; // the platform is gone; nobody is left to tell
+    }
+    queue->post([state = state_, notification = std::move(notification)] {
         if (!state->video) {
             return;
         }
@@ -102,7 +108,7 @@ void RewardedVideo::Reporter::closed() const {
 
 RewardedVideo::RewardedVideo(std::string unit_id, std::shared_ptr<MainThreadQueue> queue)
     : unit_id_(std::move(unit_id)), state_(std::make_shared<State>()) {
-    state_->queue = std::move(queue);
+    state_->queue = queue;
     state_->video = this;
 }
 
