@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -112,12 +113,14 @@ std::variant<Parsed, Rejection> parse_field(Kind kind, const json& value) {
         if (!value.is_number()) {
             return wrong_type("a number of seconds");
         }
-        double seconds = value.get<double>();
+        // Checked as the float it is kept in: 1e-50 is above 0 only as a double.
+        const float seconds = static_cast<float>(
+            std::clamp(value.get<double>(), -1.0, double{max_interval_seconds} + 1));
         if (!(seconds > 0) || seconds > max_interval_seconds) {
             return Rejection{fmt::format("{} is not between 0 and {} seconds", value.dump(),
                                          max_interval_seconds)};
         }
-        return Parsed(static_cast<float>(seconds));
+        return Parsed(seconds);
     }
     case Kind::Switch:
         if (!value.is_boolean()) {
