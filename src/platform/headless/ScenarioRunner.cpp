@@ -6,13 +6,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <exception>
+#include <fcntl.h>
 #include <fmt/format.h>
-#include <fstream>
 #include <optional>
 #include <set>
-#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -238,6 +241,62 @@ bool writable_name(const std::string& name) {
            });
 }
 
+struct FileText {
+    std::string text;
+    std::string problem; // empty when the text is good to run
+};
+
+// The text of a scenario file, or why it cannot be one. The checks are made on
+// the opened file, so what is read is what was checked.
+FileText read_scenario(const std::filesystem::path& file, std::uintmax_t max_bytes) {
+    auto refuse = [](std::string why) { return FileText{{}, std::move(why)}; };
+    // Non-blocking, so that a pipe given by mistake cannot hang the open.
+    int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return refuse(fmt::format("cannot be read: {}", std::strerror(errno)));
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        return refuse(fmt::format("cannot be read: {}", std::strerror(errno)));
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return refuse("is not a regular file");
+    }
+    auto too_large = [&](std::uintmax_t bytes) {
+        return refuse(fmt::format("is {} bytes; a scenario may have at most {}", bytes, max_bytes));
+    };
+    if (static_cast<std::uintmax_t>(status.st_size) > max_bytes) {
+        return too_large(static_cast<std::uintmax_t>(status.st_size));
+    }
+    FileText result;
+    char buffer[65536];
+    while (true) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return refuse(fmt::format("cannot be read: {}", std::strerror(errno)));
+        }
+        if (got == 0) {
+            return result;
+        }
+        result.text.append(buffer, static_cast<std::size_t>(got));
+        // It grew while being read.
+        if (result.text.size() > max_bytes) {
+            return too_large(result.text.size());
+        }
+    }
+}
+
+std::string run_limit_text(double seconds) {
+    return seconds == 24 * 60 * 60 ? "86400 s (a day)" : fmt::format("{} s", seconds);
+}
+
 } // namespace
 
 ScenarioRunner::ScenarioRunner(HeadlessPlatform& platform, std::ostream& out, std::ostream& err,
@@ -324,14 +383,12 @@ const ScenarioCommand* ScenarioRunner::find_command(std::string_view name) const
 }
 
 int ScenarioRunner::run_file(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) {
-        err_ << file.string() << ": cannot be read\n";
+    auto read = read_scenario(file, limits_.max_file_bytes);
+    if (!read.problem.empty()) {
+        err_ << file.string() << ": " << read.problem << "\n";
         return exit_scenario_error;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return run_text(text.str(), file.string());
+    return run_text(read.text, file.string());
 }
 
 int ScenarioRunner::run_text(std::string_view text, std::string_view file_name) {
@@ -340,6 +397,7 @@ int ScenarioRunner::run_text(std::string_view text, std::string_view file_name) 
         return exit_scenario_error;
     }
     commands_.clear();
+    planned_frame_time_ = platform_.frame_time();
     int line = 0;
     try {
         parse(text);
@@ -374,6 +432,9 @@ void ScenarioRunner::parse(std::string_view text) {
         if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
         }
+        if (auto bad = first_bad_utf8(line)) {
+            throw Failure{fmt::format("byte {} of the line is not UTF-8 text", *bad + 1), number};
+        }
         std::string problem;
         auto words = split_words(line, problem);
         if (!problem.empty()) {
@@ -391,7 +452,7 @@ void ScenarioRunner::parse(std::string_view text) {
 }
 
 // Everything that can be known before the run starts.
-void ScenarioRunner::check(const Command& command) const {
+void ScenarioRunner::check(const Command& command) {
     const ScenarioCommand* verb = find_command(command.verb);
     if (!verb) {
         throw Failure{fmt::format("unknown command \"{}\"", command.verb)};
@@ -413,9 +474,31 @@ void ScenarioRunner::check(const Command& command) const {
     } catch (const std::exception& error) {
         problem = error.what();
     }
+    if (!problem && command.verb == "frame-time") {
+        planned_frame_time_ = *parse_number(command.words[0]);
+    } else if (!problem && command.verb == "frames") {
+        problem =
+            check_run_length(command.verb, static_cast<double>(*parse_integer(command.words[0])));
+    } else if (!problem && command.verb == "seconds") {
+        problem =
+            check_run_length(command.verb, *parse_number(command.words[0]) / planned_frame_time_);
+    }
     if (problem) {
         throw Failure{*problem};
     }
+}
+
+Problem ScenarioRunner::check_run_length(const std::string& verb, double frames) const {
+    const double seconds = frames * planned_frame_time_;
+    if (seconds > limits_.max_run_seconds) {
+        return fmt::format("{} would run {:g} s of game time, more than the {} one line may run",
+                           verb, seconds, run_limit_text(limits_.max_run_seconds));
+    }
+    if (frames > static_cast<double>(limits_.max_run_frames)) {
+        return fmt::format("{} would run {:g} frames, more than the {} one line may run", verb,
+                           frames, limits_.max_run_frames);
+    }
+    return std::nullopt;
 }
 
 void ScenarioRunner::execute(const Command& command) {

@@ -3,7 +3,9 @@
 #include "engine/core/GameHooks.hpp"
 #include "platform/headless/HeadlessPlatform.hpp"
 
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -18,12 +20,24 @@ public:
     static constexpr int exit_ok = 0;
     static constexpr int exit_scenario_error = 2;
 
+    // What one scenario may ask of the runner. A fuzzer narrows the frame
+    // limit so that every input runs in a moment.
+    struct Limits {
+        std::uintmax_t max_file_bytes = 4u << 20;
+        // One frames or seconds line runs at most this much game time: a day.
+        double max_run_seconds = 24 * 60 * 60;
+        long long max_run_frames = std::numeric_limits<long long>::max();
+    };
+
     ScenarioRunner(HeadlessPlatform& platform, std::ostream& out, std::ostream& err,
                    engine::GameHooks game = {});
     // Its commands act on this runner.
     ScenarioRunner(const ScenarioRunner&) = delete;
     ScenarioRunner& operator=(const ScenarioRunner&) = delete;
 
+    void set_limits(Limits limits) { limits_ = limits; }
+
+    // A regular file of UTF-8 text up to the size limit.
     int run_file(const std::filesystem::path& file);
     int run_text(std::string_view text, std::string_view file_name);
 
@@ -45,7 +59,8 @@ private:
     void build_table();
     const engine::ScenarioCommand* find_command(std::string_view name) const;
     void parse(std::string_view text);
-    void check(const Command& command) const;
+    void check(const Command& command);
+    engine::ScenarioCommand::Problem check_run_length(const std::string& verb, double frames) const;
     void execute(const Command& command);
     std::vector<engine::Component*> find_targets(const std::string& type,
                                                  const std::string& object) const;
@@ -72,6 +87,9 @@ private:
     // Why the game's commands cannot join the table; refuses every run.
     std::string table_problem_;
     bool scene_opened_ = false;
+    Limits limits_;
+    // The frame time that the lines checked so far leave in force.
+    double planned_frame_time_ = 0;
     // What "ads script" changed so far; the rest keeps the provider's defaults.
     engine::ScriptedAdProvider::Script ad_script_;
 };
