@@ -1,5 +1,6 @@
 // Renders every menu screen, and the run's pause panel and results, in a window at a computer's
-// 16:9, an old 4:3 and a phone's 20:9 (and 20:9 at a low resolution), saves each as a PNG to look
+// 16:9, an old 4:3, a square 1:1 and a phone's 20:9 (and 20:9 at a low resolution), saves each as
+// a PNG to look
 // at, and checks from the pixels that the header and the screen's own
 // controls reached the screen.
 #include "engine/core/World.hpp"
@@ -10,6 +11,7 @@
 #include "game/scenes/Scenes.hpp"
 #include "platform/desktop/DesktopPlatform.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <fmt/format.h>
 #include <functional>
@@ -24,7 +26,7 @@ struct Size {
     int height;
 };
 
-constexpr Size sizes[] = {{1280, 720}, {1024, 768}, {2400, 1080}, {1600, 720}};
+constexpr Size sizes[] = {{1280, 720}, {1024, 768}, {1080, 1080}, {2400, 1080}, {1600, 720}};
 
 struct Screen {
     const char* scene;
@@ -175,7 +177,8 @@ TEST(MenuWindow, EveryMenuScreenAtEverySizeShowsItsHeaderAndControls) {
             if (!screen.header) {
                 continue;
             }
-            const float scale = static_cast<float>(size.height) / 720.0f;
+            const float scale = std::min(static_cast<float>(size.height) / 720.0f,
+                                         static_cast<float>(size.width) / 1280.0f);
             // The cash in the header: a few glyphs of 34 px.
             EXPECT_GT(
                 pixels_of_label(*desktop, label_at(world, canvas.c_str(), "Header/Cash/Value")),

@@ -67,7 +67,14 @@ glm::vec2 Canvas::screen_size() const {
 }
 
 float Canvas::scale_factor() const {
-    return reference_resolution.y > 0.0f ? screen_size().y / reference_resolution.y : 1.0f;
+    if (reference_resolution.x <= 0.0f || reference_resolution.y <= 0.0f) {
+        return 1.0f;
+    }
+    // By the height, unless the screen is narrower than the reference: then
+    // by the width, so a layout made for 16:9 still fits across a 4:3 or a
+    // square screen and only gains height.
+    const glm::vec2 screen = screen_size();
+    return std::min(screen.y / reference_resolution.y, screen.x / reference_resolution.x);
 }
 
 std::vector<GameObject*> Canvas::draw_order() const {

@@ -12,7 +12,9 @@
 namespace engine {
 
 // The root of a tree of screen-space widgets. It lays them out against a
-// reference resolution, scaled with the screen height, and routes pointers
+// reference resolution, scaled with the screen height (with the width on a
+// screen narrower than the reference, so nothing falls off its sides), and
+// routes pointers
 // (mouse or touches, each with its own id) to the controls under them.
 // Disabling the canvas hides it and stops its input.
 //

@@ -12,9 +12,10 @@ class Canvas;
 // Places a widget inside its parent's rectangle. The anchors are fractions
 // (0..1) of the parent rectangle; when they coincide the widget keeps its
 // size, when they differ it stretches with the parent. Offsets and sizes are
-// in reference pixels (1280x720) and grow with the screen height, so a layout
-// made for 720p keeps its proportions at 1080p and only the anchors react to a
-// wider screen.
+// in reference pixels (1280x720) and grow with the screen height (with the
+// width on a screen narrower than 16:9), so a layout made for 720p keeps its
+// proportions at 1080p and only the anchors react to a wider or a taller
+// screen.
 //
 // The object's transform position is not used: widgets live in screen space,
 // so move them with anchored_position or set_screen_position.
