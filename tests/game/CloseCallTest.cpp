@@ -4,6 +4,7 @@
 #include "engine/ui/Text.hpp"
 #include "game/core/CarColliderScript.hpp"
 #include "game/core/CloseCallBonusScript.hpp"
+#include "game/presentation/PopUpStack.hpp"
 #include "support/TrafficFixture.hpp"
 
 #include <string>
@@ -32,13 +33,7 @@ protected:
         return collider;
     }
     std::vector<engine::GameObject*> popups() {
-        std::vector<engine::GameObject*> live;
-        for (auto* copy : bonus().Parent->children()) {
-            if (!copy->is_destroyed()) {
-                live.push_back(copy);
-            }
-        }
-        return live;
+        return bonus().Parent->get_component<game::PopUpStack>()->shown();
     }
     bool combo_shown() { return bonus().ComboPanel->active_self(); }
     std::string combo_text() { return bonus().ComboText->text; }

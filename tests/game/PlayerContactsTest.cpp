@@ -1,4 +1,5 @@
 #include "engine/animation/AnimationController.hpp"
+#include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/presentation/cameraMovement.hpp"
 #include "game/vehicle/PlayerMovement.hpp"
@@ -16,6 +17,7 @@ protected:
         object.add_component<engine::BoxCollider>(glm::vec3(2.0f), glm::vec3(0.0f), true);
         return object;
     }
+    game::PopUpStack& popups() { return *car().get_component<game::PlayerMovement>()->PopUps; }
 };
 
 TEST_F(PlayerContacts, BumpOrCrashBySpeedAndByTheSideOfATwoWayRoad) {
@@ -78,9 +80,11 @@ TEST_F(PlayerContacts, CashAndBoostPickupsCountOnceAndTheTankStopsAt100) {
         float tank;
         int cash;
         float tank_after;
+        const char* shown;
     };
     for (const Case c :
-         {Case{"Cash", 50, 10, 50}, Case{"Boost", 85, 0, 100}, Case{"Boost", 75, 0, 95}}) {
+         {Case{"Cash", 50, 10, 50, "+10 CASH"}, Case{"Boost", 85, 0, 100, "+15 NOS"},
+          Case{"Boost", 75, 0, 95, "+20 NOS"}, Case{"Boost", 100, 0, 100, "NOS FULL"}}) {
         start();
         frames(2);
         // A second volume on the car: both report the same pickup in one step.
@@ -93,10 +97,12 @@ TEST_F(PlayerContacts, CashAndBoostPickupsCountOnceAndTheTankStopsAt100) {
         EXPECT_EQ(run().CashCollected, c.cash) << c.tag << " " << c.tank;
         EXPECT_FLOAT_EQ(run().NOS_Available, c.tank_after) << c.tag << " " << c.tank;
         EXPECT_FALSE(pickup) << "a pickup is used up";
+        EXPECT_EQ(popups().shown_texts(), std::vector<std::string>{c.shown})
+            << c.tag << " " << c.tank;
     }
 }
 
-TEST_F(PlayerContacts, CheckpointShowsAPopUpCopyForFourSeconds) {
+TEST_F(PlayerContacts, CheckpointShowsAPopUpCopyForFourSecondsAndItsOriginalNever) {
     start({{"mode", "mission"},
            {"mission-type", "checkpoint"},
            {"checkpoints", "1000"},
@@ -104,22 +110,23 @@ TEST_F(PlayerContacts, CheckpointShowsAPopUpCopyForFourSeconds) {
            {"time-increment", "10"},
            {"timer", "60"}});
     frames(2);
-    auto* movement = car().get_component<game::PlayerMovement>();
-    auto& popup = *movement->CheckPointPopUp;
+    auto& original = *car().get_component<game::PlayerMovement>()->CheckPointPopUp;
     auto& gate = volume_on_car("CheckPoint");
     frames(1);
     EXPECT_FALSE(gate.get_component<engine::BoxCollider>()->enabled());
-    ASSERT_EQ(popup.children().size(), 2u) << "its label and one copy";
-    auto copy = popup.children().back()->handle();
-    auto* copy_text = copy->get_component_in_children<engine::Text>(true);
-    ASSERT_NE(copy_text, nullptr);
-    EXPECT_EQ(copy_text->text, "+10s");
+    ASSERT_EQ(popups().shown().size(), 1u);
+    auto copy = popups().shown().front()->handle();
+    EXPECT_EQ(popups().shown_texts(), std::vector<std::string>{"+10s"});
+    EXPECT_TRUE(copy->active_in_hierarchy());
     EXPECT_TRUE(copy->get_component<engine::AnimationController>()->is_in_state("PopUp"));
+    const glm::vec2 at = original.get_component<engine::RectTransform>()->screen_position();
+    EXPECT_EQ(copy->get_component<engine::RectTransform>()->screen_position(), at);
     EXPECT_EQ(field<int>(run(), "CheckPointIndex"), 1);
     seconds(3.9);
     EXPECT_TRUE(copy);
     seconds(0.2);
     EXPECT_FALSE(copy);
+    EXPECT_FALSE(original.active_in_hierarchy()) << "the original +10s is never on screen";
     EXPECT_EQ(field<int>(run(), "CheckPointIndex"), 1) << "the gate counted once";
 }
 

@@ -1,6 +1,5 @@
 #include "game/core/CloseCallBonusScript.hpp"
 
-#include "engine/animation/AnimationController.hpp"
 #include "engine/core/NumberFormat.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/ui/RectTransform.hpp"
@@ -9,6 +8,7 @@
 #include "game/core/Services.hpp"
 #include "game/core/Widgets.hpp"
 #include "game/presentation/AudioManager.hpp"
+#include "game/presentation/PopUpStack.hpp"
 
 #include <string>
 #include <vector>
@@ -78,7 +78,8 @@ void CloseCallBonusScript::PopUp_Image(float TrafficCarPosition) {
             run->score += static_cast<float>(combos * 100);
         }
     }
-    if (!PopUp || !MainCam) {
+    auto* stack = Parent ? Parent->get_component<PopUpStack>() : nullptr;
+    if (!PopUp || !MainCam || !stack) {
         return;
     }
     const glm::vec3 here = game_object().position();
@@ -89,22 +90,9 @@ void CloseCallBonusScript::PopUp_Image(float TrafficCarPosition) {
     if (auto* rect = PopUp->get_component<engine::RectTransform>()) {
         rect->set_screen_position(at);
     }
-    auto& copy =
-        world().instantiate(*PopUp, glm::vec3(at, 0.0f), glm::quat(1, 0, 0, 0), Parent.get());
-    if (auto* rect = copy.get_component<engine::RectTransform>()) {
-        rect->set_screen_position(at);
-    }
-    if (auto* animation = copy.get_component<engine::AnimationController>()) {
-        animation->play("PopUp");
-    }
-    start_routine(Pop_Cancel(copy.handle()));
-}
-
-engine::Routine CloseCallBonusScript::Pop_Cancel(engine::Handle<engine::GameObject> copy) {
-    co_await engine::wait_seconds(4);
-    if (auto* object = copy.get()) {
-        world().destroy(*object);
-    }
+    // The stack, not this volume, times the copy out: pausing switches the
+    // car off, and a routine of its own would end with it.
+    stack->show(*PopUp, at);
 }
 
 void CloseCallBonusScript::describe(engine::TypeBuilder<CloseCallBonusScript>& type) {
@@ -119,15 +107,8 @@ void CloseCallBonusScript::describe(engine::TypeBuilder<CloseCallBonusScript>& t
         .property("ComboPanel",
                   [](const CloseCallBonusScript& self) { return is_shown(self.ComboPanel); })
         .property("PopUps", [](const CloseCallBonusScript& self) {
-            std::vector<std::string> shown;
-            if (self.Parent) {
-                for (const auto* copy : self.Parent->children()) {
-                    if (const auto* label = copy->get_component<engine::Text>()) {
-                        shown.push_back(label->text);
-                    }
-                }
-            }
-            return shown;
+            const auto* stack = self.Parent ? self.Parent->get_component<PopUpStack>() : nullptr;
+            return stack ? stack->shown_texts() : std::vector<std::string>{};
         });
 }
 

@@ -20,7 +20,8 @@ public:
     engine::Handle<engine::GameObject> ComboPanel;
     // A label with a "PopUp" animation state; copied for every close call.
     engine::Handle<engine::GameObject> PopUp;
-    // Screen-space container of the copies.
+    // Screen-space container of the copies, with the PopUpStack that shows
+    // them.
     engine::Handle<engine::GameObject> Parent;
     engine::Handle<engine::Camera> MainCam;
 
@@ -29,7 +30,6 @@ public:
     void on_trigger_exit(engine::Collider& other) override;
 
     void PopUp_Image(float TrafficCarPosition);
-    engine::Routine Pop_Cancel(engine::Handle<engine::GameObject> copy);
 
     static void describe(engine::TypeBuilder<CloseCallBonusScript>& type);
 

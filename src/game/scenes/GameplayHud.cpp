@@ -55,7 +55,10 @@ CarReadouts build_gameplay_hud(engine::World& world, GameManager& run) {
         hud_widget_part<engine::Text>(canvas, "RunningScreenGUI/Speedometer/DistanceText");
     readouts.boost =
         hud_widget_part<engine::Image>(canvas, "RunningScreenGUI/Speedometer/NOS_Bar/NOS_Bar Fill");
-    readouts.checkpoint_popup = hud_widget(canvas, "RunningScreenGUI/CheckPointPopUp").handle();
+    readouts.checkpoint_popup = hud_widget(canvas, "PopUp Templates/CheckPointPopUp").handle();
+    readouts.pickup_popup = hud_widget(canvas, "PopUp Templates/PickupPopUp").handle();
+    readouts.popups = engine::handle_of(
+        hud_widget(canvas, "RunningScreenGUI/PopUps").add_component<PopUpStack>());
     return readouts;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/core/World.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
+#include "game/presentation/PopUpStack.hpp"
 
 #include <string>
 #include <string_view>
@@ -17,7 +18,10 @@ struct CarReadouts {
     engine::Handle<engine::Text> speed;
     engine::Handle<engine::Text> distance;
     engine::Handle<engine::Image> boost;
+    // Pop-up originals, hidden; the stack shows copies of them.
     engine::Handle<engine::GameObject> checkpoint_popup;
+    engine::Handle<engine::GameObject> pickup_popup;
+    engine::Handle<PopUpStack> popups;
     // The canvas of the gameplay screens, for the parts that look up their own widgets.
     engine::Handle<engine::GameObject> canvas;
 };

@@ -93,6 +93,8 @@ engine::GameObject& add_player_car(engine::World& world, int index, const CarRea
     movement.DistanceText = readouts.distance;
     movement.NOS_Bar = readouts.boost;
     movement.CheckPointPopUp = readouts.checkpoint_popup;
+    movement.PickupPopUp = readouts.pickup_popup;
+    movement.PopUps = readouts.popups;
     movement.BrakeForce = -0.5f;
     movement.EnemyChangeLaneRayCast = layers::bit(layers::traffic);
 

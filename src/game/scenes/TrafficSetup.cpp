@@ -204,8 +204,8 @@ ComboDisplay combo_display(engine::GameObject& canvas) {
     ComboDisplay display;
     display.panel = hud_widget(canvas, "RunningScreenGUI/ComboPanel").handle();
     display.count = hud_widget_part<engine::Text>(canvas, "RunningScreenGUI/ComboPanel/ComboText");
-    display.popups = hud_widget(canvas, "RunningScreenGUI/CloseCall PopUps").handle();
-    display.popup = hud_widget(canvas, "CloseCall PopUp Template/CloseCallPopUp").handle();
+    display.popups = hud_widget(canvas, "RunningScreenGUI/PopUps").handle();
+    display.popup = hud_widget(canvas, "PopUp Templates/CloseCallPopUp").handle();
     return display;
 }
 

@@ -6,7 +6,9 @@
 #include "engine/input/Input.hpp"
 #include "engine/physics/BoxCollider.hpp"
 #include "engine/physics/PhysicsSystem.hpp"
+#include "engine/render/Camera.hpp"
 #include "engine/ui/Image.hpp"
+#include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/core/GameManager.hpp"
 #include "game/core/OverAllGameManager.hpp"
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace game {
 
@@ -368,13 +371,18 @@ void PlayerMovement::on_trigger_enter(engine::Collider& other) {
         world().destroy(object);
         state.CashCollected += 10;
         sound::play(&AudioManager::PickupSound);
+        PickupPopUp_show("+10 CASH", {1.0f, 0.77f, 0.16f, 1.0f});
     } else if (object.compare_tag("Boost")) {
         sound::play(&AudioManager::PickupSound);
         world().destroy(object);
+        const float before = state.NOS_Available;
         state.NOS_Available += 20;
         if (state.NOS_Available >= 100) {
             state.NOS_Available = 100;
         }
+        const int gained = static_cast<int>(state.NOS_Available - before);
+        PickupPopUp_show(gained > 0 ? "+" + std::to_string(gained) + " NOS" : "NOS FULL",
+                         {0.24f, 0.78f, 1.0f, 1.0f});
     } else if (object.compare_tag("CheckPoint")) {
         CheckPointContact(other);
     } else if (object.compare_tag("FinishPoint")) {
@@ -386,34 +394,33 @@ void PlayerMovement::on_trigger_enter(engine::Collider& other) {
 }
 
 void PlayerMovement::CheckPointContact(engine::Collider& gate) {
-    if (!CheckPointPopUp) {
-        gate.set_enabled(false);
-        run().CheckPointReached();
-        return;
-    }
-    auto& popup = *CheckPointPopUp;
-    const glm::vec3 at{popup.position().x, popup.position().y, 0.0f};
     gate.set_enabled(false);
-    if (auto* label = popup.get_component_in_children<engine::Text>(true)) {
-        label->set_enabled(true);
-        label->set_text("+" + std::to_string(session().TimeIncrementOnCheckPoint) + "s");
+    // The original stays hidden: only its copies show, each for the stack's
+    // lifetime.
+    if (CheckPointPopUp && PopUps) {
+        auto& popup = *CheckPointPopUp;
+        if (auto* label = popup.get_component_in_children<engine::Text>(true)) {
+            label->set_enabled(true);
+            label->set_text("+" + std::to_string(session().TimeIncrementOnCheckPoint) + "s");
+        }
+        if (auto* rect = popup.get_component<engine::RectTransform>()) {
+            PopUps->show(popup, rect->screen_position());
+        }
     }
-    // Copied first and parented after: a copy made straight under its own
-    // original would find itself among the children it copies.
-    auto& copy = world().instantiate(popup, at, glm::quat(1, 0, 0, 0));
-    copy.set_parent(&popup);
     run().CheckPointReached();
-    if (auto* animation = copy.get_component<engine::AnimationController>()) {
-        animation->play("PopUp");
-    }
-    run().start_routine(Pop_Cancel(copy.handle()));
 }
 
-engine::Routine PlayerMovement::Pop_Cancel(engine::Handle<engine::GameObject> ABC) {
-    co_await engine::wait_seconds(4);
-    if (auto* copy = ABC.get()) {
-        copy->world().destroy(*copy);
+// Above the car, where the player is looking.
+void PlayerMovement::PickupPopUp_show(const std::string& text, glm::vec4 colour) {
+    auto* camera = engine::Camera::main(world());
+    auto* label = PickupPopUp ? PickupPopUp->get_component<engine::Text>() : nullptr;
+    if (!camera || !label || !PopUps) {
+        return;
     }
+    label->set_text(text);
+    label->color = colour;
+    const glm::vec3 p = camera->world_to_screen(game_object().position());
+    PopUps->show(*PickupPopUp, {p.x, p.y + 50.0f});
 }
 
 void PlayerMovement::describe(engine::TypeBuilder<PlayerMovement>& type) {

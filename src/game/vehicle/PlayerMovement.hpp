@@ -3,8 +3,10 @@
 #include "engine/core/World.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
+#include "game/presentation/PopUpStack.hpp"
 
 #include <cstdint>
+#include <string>
 
 namespace game {
 
@@ -20,6 +22,10 @@ public:
     engine::Handle<engine::GameObject> DamageParticle;
     engine::Handle<engine::GameObject> HornLights;
     engine::Handle<engine::GameObject> CheckPointPopUp;
+    // What a pickup shows; copies go on the run's pop-up stack, as the
+    // checkpoint's do.
+    engine::Handle<engine::GameObject> PickupPopUp;
+    engine::Handle<PopUpStack> PopUps;
     engine::Handle<engine::Image> NOS_Bar;
     engine::Handle<engine::Text> SpeedText;
     int MinSpeed = 25;
@@ -42,7 +48,6 @@ public:
     void SteerByTilt();
     engine::Routine StopAnimation();
     engine::Routine DestroyTrafficCar_Wait(engine::Handle<engine::GameObject> trafficCar);
-    engine::Routine Pop_Cancel(engine::Handle<engine::GameObject> ABC);
 
     static void describe(engine::TypeBuilder<PlayerMovement>& type);
 
@@ -60,6 +65,7 @@ private:
     void ForwardDisplacement();
     void Crash(engine::GameObject& trafficCar);
     void CheckPointContact(engine::Collider& gate);
+    void PickupPopUp_show(const std::string& text, glm::vec4 colour);
 };
 
 } // namespace game
