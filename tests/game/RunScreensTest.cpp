@@ -29,4 +29,16 @@ TEST_F(RunScreens, OnlyARunWithAGoalShowsTheMissionBox) {
     }
 }
 
+// Not on the line between the two middle lanes, where every passing car
+// would be a close call for nothing.
+TEST_F(RunScreens, EveryRunStartsInTheMiddleOfALane) {
+    for (const char* mode : {"one-way", "two-way", "time-attack", "free-ride"}) {
+        for (const char* car_index : {"0", "3"}) {
+            start({{"mode", mode}, {"car", car_index}});
+            frames(30);
+            EXPECT_FLOAT_EQ(car().position().x, 2.5f) << mode << " car " << car_index;
+        }
+    }
+}
+
 } // namespace

@@ -153,9 +153,10 @@ TEST_F(SteeringTest, TiltingTowardsABlockedSideStaysStraightAndOtherTiltReleases
 
 TEST_F(SteeringTest, TheHornAsksTheFirstCarWithin40MetresAheadToChangeLane) {
     begin("buttons");
-    auto& near = place(1, 0.0f, 20);
-    auto& behind_it = place(4, 0.0f, 35);
-    auto& beside = place(1, 2.5f, 10);
+    const float x = player().position().x;
+    auto& near = place(1, x, 20);
+    auto& behind_it = place(4, x, 35);
+    auto& beside = place(1, x + 2.5f, 10);
     frames(1);
     movement(near).ZSpeed = movement(behind_it).ZSpeed = movement(beside).ZSpeed = 30;
     auto* lights = car_movement().HornLights.get();
@@ -170,7 +171,7 @@ TEST_F(SteeringTest, TheHornAsksTheFirstCarWithin40MetresAheadToChangeLane) {
     frames(1);
     EXPECT_FALSE(lights->active_self());
 
-    auto& far = place(2, 0.0f, 45); // a van, its back 42.4 m ahead
+    auto& far = place(2, x, 45); // a van, its back 42.4 m ahead
     world().destroy(near);
     world().destroy(behind_it);
     frames(1);

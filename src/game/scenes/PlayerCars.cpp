@@ -8,6 +8,7 @@
 #include "engine/render/Light.hpp"
 #include "engine/render/ParticleEmitter.hpp"
 #include "game/scenes/CarModels.hpp"
+#include "game/scenes/RoadTemplates.hpp"
 #include "game/scenes/SceneKit.hpp"
 #include "game/vehicle/PlayerMovement.hpp"
 
@@ -98,7 +99,7 @@ engine::GameObject& add_player_car(engine::World& world, int index, const CarRea
     movement.BrakeForce = -0.5f;
     movement.EnemyChangeLaneRayCast = layers::bit(layers::traffic);
 
-    car.set_position({0, 0, 0});
+    car.set_position({road::start_x, 0, 0});
     car.set_active(false);
     return car;
 }

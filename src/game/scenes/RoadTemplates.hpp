@@ -11,6 +11,9 @@ namespace road {
 constexpr float segment_length = 400.0f;
 constexpr float half_width = 10.0f; // lanes at -7.5, -2.5, 2.5, 7.5
 constexpr float fence_x = 10.4f;
+// Where a run starts, and where a revive puts the car back: the centre of a
+// lane, never the line between two where every passing car is a close call.
+constexpr float start_x = 2.5f;
 constexpr int scenery_layer = 0;
 } // namespace road
 
