@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fmt/format.h>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -23,6 +22,7 @@ public:
     };
 
     static Log& instance();
+    ~Log();
 
     void write(Level level, std::string text);
     void set_file(const std::filesystem::path& path);
@@ -36,7 +36,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::vector<Line> lines_;
-    std::ofstream file_;
+    int fd_ = -1;
     bool echo_ = true;
     Level terminal_level_ = Level::Warning;
 };

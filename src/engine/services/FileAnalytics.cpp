@@ -7,6 +7,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace engine {
@@ -59,7 +60,8 @@ bool FileAnalytics::open_locked() {
         old += ".1";
         std::filesystem::rename(file_, old, error);
     }
-    fd_ = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // Never through a link: the events stay in the data folder.
+    fd_ = ::open(file_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd_ < 0) {
         if (!failure_logged_) {
             failure_logged_ = true;
@@ -68,7 +70,22 @@ bool FileAnalytics::open_locked() {
         }
         return false;
     }
+    end_partial_line();
     return true;
+}
+
+// A session killed in the middle of a write leaves a line without its end;
+// the next event must start a line of its own.
+void FileAnalytics::end_partial_line() {
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0 || status.st_size == 0) {
+        return;
+    }
+    char last = '\n';
+    if (::pread(fd_, &last, 1, status.st_size - 1) == 1 && last != '\n') {
+        const char newline = '\n';
+        [[maybe_unused]] ssize_t written = ::write(fd_, &newline, 1);
+    }
 }
 
 void FileAnalytics::custom_event(const std::string& name) {

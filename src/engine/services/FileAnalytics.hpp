@@ -13,7 +13,8 @@ namespace engine {
 //   {"time":"2024-05-01T12:00:00.125Z","event":"Quit"}
 //
 // Nothing leaves the machine. Each line goes out in a single append, so a crash
-// loses at most the event being written and never garbles earlier ones. When
+// loses at most the event being written and never garbles earlier ones; a
+// line a crash cut short is ended before the next session's first event. When
 // switched off (the "analytics" setting) no file is created or written.
 class FileAnalytics : public Analytics {
 public:
@@ -39,6 +40,7 @@ public:
 
 private:
     bool open_locked();
+    void end_partial_line();
 
     mutable std::mutex mutex_;
     std::filesystem::path file_;

@@ -41,4 +41,16 @@ TEST_F(LogTest, TheTerminalShowsWarningsUnlessVerboseWhileTheFileKeepsAll) {
     EXPECT_NE(kept.find("[info] shown when verbose\n"), std::string::npos) << kept;
 }
 
+TEST_F(LogTest, NeverWritesThroughALinkAtTheLogsName) {
+    const auto file = folder / "lanerush.log";
+    testing_support::TempFolder::write(folder / "elsewhere", "keep me");
+    std::filesystem::create_symlink(folder / "elsewhere", file);
+    ::testing::internal::CaptureStderr();
+    Log::instance().set_file(file);
+    engine::log_error("cannot save");
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("lanerush.log is not kept: it is a link"), std::string::npos) << said;
+    EXPECT_EQ(testing_support::TempFolder::read(folder / "elsewhere"), "keep me");
+}
+
 } // namespace

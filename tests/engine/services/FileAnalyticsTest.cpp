@@ -56,6 +56,35 @@ TEST(FileAnalytics, AppendsToEarlierSessions) {
     EXPECT_EQ(lines[1]["event"], "Gift");
 }
 
+TEST(FileAnalytics, ALineACrashCutShortNeverSwallowsTheNextSessionsFirstEvent) {
+    TempFolder folder;
+    auto file = folder / "analytics.jsonl";
+    const std::string cut = R"({"time":"2024-03-09T16:05:07.042Z","event":"Qu)";
+    TempFolder::write(file, "{\"event\":\"Quit\"}\n" + cut);
+    FileAnalytics(file).custom_event("Gift");
+    FileAnalytics(file).custom_event("Rate");
+    std::istringstream in(TempFolder::read(file));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1], cut) << "the cut line is kept as it was, on its own";
+    EXPECT_EQ(nlohmann::json::parse(lines[2])["event"], "Gift");
+    EXPECT_EQ(nlohmann::json::parse(lines[3])["event"], "Rate");
+}
+
+TEST(FileAnalytics, NeverWritesThroughALinkAtItsName) {
+    TempFolder folder;
+    auto file = folder / "analytics.jsonl";
+    TempFolder::write(folder / "elsewhere", "keep me");
+    std::filesystem::create_symlink(folder / "elsewhere", file);
+    engine::Log::instance().set_echo(false);
+    FileAnalytics(file).custom_event("Gift");
+    engine::Log::instance().set_echo(true);
+    EXPECT_EQ(TempFolder::read(folder / "elsewhere"), "keep me");
+}
+
 TEST(FileAnalytics, SwitchedOffWritesNothingAtAll) {
     TempFolder folder;
     auto file = folder / "analytics.jsonl";
