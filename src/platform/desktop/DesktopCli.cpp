@@ -60,6 +60,9 @@ int run_desktop_cli(int argc, const char* const* argv, const engine::GameHooks& 
     try {
         DesktopPlatform platform(options, game);
         return platform.run();
+    } catch (const FolderInUse& busy) {
+        err << "lanerush: " << busy.what() << "\n";
+        return 2;
     } catch (const std::exception& error) {
         err << "lanerush: " << error.what() << "\n";
         return 1;

@@ -47,6 +47,7 @@ engine::OptionTable DesktopOptions::table(const engine::GameHooks& game) {
             {"msaa", "0|2|4|8", "smoothing of edges, in samples per pixel (4)"},
             {"no-sound", "", "play without sound"},
             {"data-dir", "DIR", "keep progress, settings and the log in DIR instead"},
+            {"no-save", "", "play without saving, even beside a copy already running"},
             {"write-settings", "", "write an example settings.json to the config folder and quit"},
             {"verbose", "", "also show the game's technical messages on the terminal"},
             {"seed", "S", "fix the traffic's random choices, 0..4294967295"},
@@ -112,6 +113,10 @@ std::optional<std::string> DesktopOptions::parse(int argc, const char* const* ar
         }
         if (option == "--no-sound") {
             sound = false;
+            continue;
+        }
+        if (option == "--no-save") {
+            no_save = true;
             continue;
         }
         if (option.starts_with("--screensize=")) {

@@ -25,6 +25,8 @@ public:
     std::string scene;
     int msaa = 4;
     bool sound = true;
+    // Reads the progress but writes no file: for a second copy beside a running one.
+    bool no_save = false;
     bool help = false;
     bool version = false;
     bool verbose = false;

@@ -12,6 +12,7 @@
 #include "engine/services/DesktopDevice.hpp"
 #include "engine/services/FileAnalytics.hpp"
 #include "engine/services/FileStore.hpp"
+#include "engine/services/GameFiles.hpp"
 #include "engine/services/PlatformServices.hpp"
 #include "engine/services/Settings.hpp"
 #include "platform/desktop/InputRouter.hpp"
@@ -42,10 +43,36 @@ std::filesystem::path font_file() {
     return std::filesystem::path("/usr/share/fonts/truetype/dejavu") / name;
 }
 
+engine::DataFolder data_folders(const DesktopOptions& options) {
+    auto folders = engine::DataFolder::from_environment();
+    if (!options.data_dir.empty()) {
+        folders.set_data_dir(options.data_dir);
+        folders.set_config_dir(options.data_dir);
+    }
+    return folders;
+}
+
+// Before any window: a second copy must not touch the folder, not even its log.
+std::unique_ptr<engine::GameFiles> open_game_files(const DesktopOptions& options) {
+    auto files = std::make_unique<engine::GameFiles>(data_folders(options), options.no_save);
+    if (!files->busy()) {
+        return files;
+    }
+    const std::string advice =
+        "Close the other copy first, or start this one with --no-save to play without saving.";
+    // An unattended run (a frame count, a screenshot) has nobody to close a box.
+    if (options.frames <= 0 && options.screenshot.empty()) {
+        const std::string text = files->problem() + "\n\n" + advice;
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Lane Rush", text.c_str(), nullptr);
+    }
+    throw FolderInUse(files->problem() + " " + advice);
+}
+
 } // namespace
 
 DesktopPlatform::DesktopPlatform(const DesktopOptions& options, const engine::GameHooks& game)
-    : game_(game), options_(options), started_(std::chrono::steady_clock::now()) {
+    : game_(game), options_(options), files_(open_game_files(options)),
+      started_(std::chrono::steady_clock::now()) {
     fixed_clock_ = options.frames > 0;
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
@@ -112,12 +139,7 @@ DesktopPlatform::DesktopPlatform(const DesktopOptions& options, const engine::Ga
 }
 
 void DesktopPlatform::install_services(const DesktopOptions& options) {
-    auto folders = engine::DataFolder::from_environment();
-    if (!options.data_dir.empty()) {
-        folders.set_data_dir(options.data_dir);
-        folders.set_config_dir(options.data_dir);
-    }
-    engine::Log::instance().set_file(folders.data_file("lanerush.log"));
+    const auto folders = data_folders(options);
     auto settings = std::make_shared<engine::Settings>(
         engine::Settings::load(folders.config_file("settings.json")));
 
@@ -131,9 +153,8 @@ void DesktopPlatform::install_services(const DesktopOptions& options) {
     }
     input_ = std::make_shared<engine::Input>();
     screen_ = std::make_shared<engine::Screen>();
-    store_ = std::make_shared<engine::FileStore>(folders.data_file("progress.json"));
-    auto analytics = std::make_shared<engine::FileAnalytics>(folders.data_file("analytics.jsonl"),
-                                                             settings->analytics_enabled);
+    store_ = files_->store();
+    auto analytics = files_->analytics(settings->analytics_enabled);
     device_ = std::make_shared<engine::DesktopDevice>();
     device_->set_network_override(settings->network);
     if (!settings->network_probe.empty()) {
@@ -275,6 +296,18 @@ void DesktopPlatform::draw() {
     if (std::string fresh = device_->take_notice(); !fresh.empty()) {
         notice_ = std::move(fresh);
         notice_until_ = now + 2.5;
+    }
+    // What happened to the progress file matters more, and takes longer to read.
+    if (std::string fresh = store_->take_notice(); !fresh.empty()) {
+        notice_ = std::move(fresh);
+        notice_until_ = now + 8;
+    }
+    if (!start_notice_shown_) {
+        start_notice_shown_ = true;
+        if (!files_->start_notice().empty()) {
+            notice_ = files_->start_notice();
+            notice_until_ = now + 8;
+        }
     }
     if (now < notice_until_) {
         extras.notice = notice_;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <glm/vec2.hpp>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ class Screen;
 class Store;
 class LocalAdProvider;
 class DesktopDevice;
+class FileStore;
+class GameFiles;
 class MainThreadQueue;
 } // namespace engine
 
@@ -30,6 +33,11 @@ class UiRenderer;
 class InputRouter;
 class SdlMixer;
 
+// Another copy of the game runs with the same data folder.
+struct FolderInUse : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 // The game in a window: an SDL2 window with an OpenGL 3.3 core context, the
 // engine with the desktop's services (progress file, local analytics, the
 // device, the local ad provider, synthesised sound), input from keyboard,
@@ -37,7 +45,8 @@ class SdlMixer;
 // run through the game's hook and flushes the store; so does quitting.
 class DesktopPlatform {
 public:
-    // Throws std::runtime_error when no window or GL context can be had.
+    // Throws std::runtime_error when no window or GL context can be had, and
+    // FolderInUse (after a message box) when another copy holds the data folder.
     DesktopPlatform(const DesktopOptions& options, const engine::GameHooks& game);
     ~DesktopPlatform();
     DesktopPlatform(const DesktopPlatform&) = delete;
@@ -69,12 +78,14 @@ private:
 
     engine::GameHooks game_;
     DesktopOptions options_;
+    // Holds the data folder's lock: it goes after everything that may still write.
+    std::unique_ptr<engine::GameFiles> files_;
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     std::unique_ptr<engine::World> world_;
     std::shared_ptr<engine::Input> input_;
     std::shared_ptr<engine::Screen> screen_;
-    std::shared_ptr<engine::Store> store_;
+    std::shared_ptr<engine::FileStore> store_;
     std::shared_ptr<engine::DesktopDevice> device_;
     std::shared_ptr<engine::MainThreadQueue> queue_;
     std::shared_ptr<engine::LocalAdProvider> ads_;
@@ -87,6 +98,7 @@ private:
     std::chrono::steady_clock::time_point last_frame_;
     std::string notice_;
     double notice_until_ = 0;
+    bool start_notice_shown_ = false;
     double first_frame_seconds_ = -1;
     float last_real_dt_ = 0;
     bool fullscreen_ = false;

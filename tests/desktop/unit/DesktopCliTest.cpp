@@ -1,5 +1,6 @@
 #include "platform/desktop/DesktopCli.hpp"
 
+#include "engine/services/DataFolderLock.hpp"
 #include "engine/services/Settings.hpp"
 #include "game/scenes/LaunchOptions.hpp"
 #include "game/scenes/Scenes.hpp"
@@ -128,6 +129,24 @@ TEST(DesktopCli, WritesTheSettingsExampleOnceIntoTheConfigFolder) {
     EXPECT_EQ(second.code, 1);
     EXPECT_NE(second.err.find("already exists"), std::string::npos) << second.err;
     EXPECT_EQ(engine::Settings::load(file).network, engine::Device::Network::Offline);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(DesktopCli, ASecondCopyOnABusyDataFolderEndsBeforeAnyWindowAndSaysHowToGoOn) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("lanerush-busy-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    {
+        engine::DataFolderLock first_copy(folder);
+        ASSERT_TRUE(first_copy.held()) << first_copy.problem();
+        const auto answer = run({"--data-dir", folder.c_str(), "--frames", "1"});
+        EXPECT_EQ(answer.code, 2);
+        EXPECT_NE(answer.err.find("already running with the data folder " + folder.string()),
+                  std::string::npos)
+            << answer.err;
+        EXPECT_NE(answer.err.find("--no-save"), std::string::npos) << answer.err;
+        EXPECT_FALSE(std::filesystem::exists(folder / "lanerush.log")) << "not even the log";
+    }
     std::filesystem::remove_all(folder);
 }
 

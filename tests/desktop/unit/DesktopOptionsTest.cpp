@@ -23,6 +23,9 @@ TEST(DesktopOptions, WindowAndScreenshotOptions) {
     EXPECT_FALSE(parse(options, {"--windowed", "--screensize", "1280x720", "--frames", "3"}));
     EXPECT_FALSE(options.fullscreen);
     EXPECT_EQ(options.frames, 3);
+    EXPECT_FALSE(options.no_save);
+    EXPECT_FALSE(parse(options, {"--no-save"}));
+    EXPECT_TRUE(options.no_save);
 }
 
 TEST(DesktopOptions, BadValuesAreRefusedWithTheirName) {
