@@ -1,6 +1,7 @@
 #include "platform/headless/HeadlessCli.hpp"
 
 #include "engine/core/Log.hpp"
+#include "engine/services/GameFiles.hpp"
 #include "platform/headless/HeadlessPlatform.hpp"
 #include "platform/headless/ScenarioRunner.hpp"
 
@@ -22,20 +23,23 @@ constexpr int exit_usage = 2;
 
 engine::OptionTable option_table(const engine::GameHooks& game) {
     engine::OptionTable options;
-    options.section("Runner:",
-                    {
-                        {"help", "", "show this help and quit (also -h)"},
-                        {"version", "", "show the version and quit"},
-                        {"verbose", "", "also show the game's technical messages"},
-                        {"scene", "NAME", "the scene to run; needs --frames"},
-                        {"frames", "N", "how many frames to run, 0 or more"},
-                        {"scenario", "FILE", "play a scenario file instead"},
-                        {"seed", "S", "fix the random choices, 0..4294967295"},
-                        {"frame-time", "SECONDS", "real time per displayed frame (1/60)"},
-                        {"display-fps", "N",
-                         "display N frames a second, 1..1000 (the same as "
-                         "--frame-time 1/N); the rules tick at 60 Hz whatever it is"},
-                    });
+    options.section(
+        "Runner:",
+        {
+            {"help", "", "show this help and quit (also -h)"},
+            {"version", "", "show the version and quit"},
+            {"verbose", "", "also show the game's technical messages"},
+            {"scene", "NAME", "the scene to run; needs --frames"},
+            {"frames", "N", "how many frames to run, 0 or more"},
+            {"scenario", "FILE", "play a scenario file instead"},
+            {"seed", "S", "fix the random choices, 0..4294967295"},
+            {"frame-time", "SECONDS", "real time per displayed frame (1/60)"},
+            {"display-fps", "N",
+             "display N frames a second, 1..1000 (the same as "
+             "--frame-time 1/N); the rules tick at 60 Hz whatever it is"},
+            {"data-dir", "DIR", "keep progress and the log in DIR, not in memory (--scene)"},
+            {"no-save", "", "with --data-dir: read the progress, write no file"},
+        });
     if (!game.options.empty()) {
         options.section("Game:", game.options);
     }
@@ -60,6 +64,8 @@ template <class T> std::optional<T> parse(std::string_view text) {
 struct Options {
     std::string scene;
     std::string scenario;
+    std::string data_dir;
+    bool no_save = false;
     long long frames = -1;
     HeadlessOptions headless;
     bool verbose = false;
@@ -84,12 +90,21 @@ std::string parse_options(int argc, char** argv, Options& options, const engine:
             options.verbose = true;
             continue;
         }
+        if (option == "--no-save") {
+            options.no_save = true;
+            continue;
+        }
         if (i + 1 >= argc) {
             return "option " + std::string(option) + " needs a value (" + known->values + ")";
         }
         std::string_view value = argv[++i];
         if (option == "--scene") {
             options.scene = value;
+        } else if (option == "--data-dir") {
+            if (value.empty()) {
+                return "--data-dir needs a folder";
+            }
+            options.data_dir = value;
         } else if (option == "--scenario") {
             options.scenario = value;
         } else if (option == "--frames") {
@@ -134,6 +149,9 @@ std::string parse_options(int argc, char** argv, Options& options, const engine:
     if (!options.scene.empty() && options.frames < 0) {
         return "--scene needs --frames";
     }
+    if (!options.data_dir.empty() && !options.scenario.empty()) {
+        return "--data-dir goes with --scene: a scenario keeps its progress in memory";
+    }
     if (game.check_options) {
         if (auto problem = game.check_options()) {
             return *problem;
@@ -159,6 +177,10 @@ int run_headless_cli(int argc, char** argv, const engine::GameHooks& game) {
                   << "Run lanerush-headless --help to see every option.\n";
         return exit_usage;
     }
+    if (options.no_save && options.data_dir.empty()) {
+        std::cerr << "lanerush-headless: warning: --no-save has no effect without --data-dir: "
+                     "progress stays in memory anyway\n";
+    }
     if (game.option_warnings) {
         for (const auto& warning : game.option_warnings()) {
             std::cerr << "lanerush-headless: warning: " << warning << "\n";
@@ -167,7 +189,21 @@ int run_headless_cli(int argc, char** argv, const engine::GameHooks& game) {
     engine::Log::instance().set_terminal_level(options.verbose ? engine::Log::Level::Info
                                                                : engine::Log::Level::Warning);
 
+    // The lock comes first: a second copy on the folder must not touch it.
+    std::unique_ptr<engine::GameFiles> files;
+    if (!options.data_dir.empty()) {
+        files = std::make_unique<engine::GameFiles>(
+            engine::DataFolder(options.data_dir, options.data_dir), options.no_save);
+        if (files->busy()) {
+            std::cerr << "lanerush-headless: " << files->problem()
+                      << " Let it finish, or add --no-save to run without saving.\n";
+            return exit_usage;
+        }
+    }
     HeadlessPlatform platform(options.headless);
+    if (files) {
+        platform.world().set_service<engine::Store>(files->store());
+    }
     game.register_scenes(platform.world());
 
     if (!options.scenario.empty()) {
@@ -187,6 +223,9 @@ int run_headless_cli(int argc, char** argv, const engine::GameHooks& game) {
     }
     platform.world().open_scene(options.scene);
     platform.run_frames(options.frames);
+    if (files) {
+        files->store()->flush(); // as the desktop does when the game quits
+    }
     std::cout << "ran " << options.frames << " frames of \"" << options.scene << "\" ("
               << platform.world().tick_clock().ticks() << " ticks, " << platform.world().time().time
               << " s of game time, " << platform.world().objects().size() << " objects)\n";
