@@ -1,4 +1,6 @@
+#include "../engine/services/TempFolder.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/services/FileStore.hpp"
 #include "game/rewards/MyAds_Manager.hpp"
 #include "support/GameplayFixture.hpp"
 
@@ -49,6 +51,25 @@ TEST_F(Ads, EveryCashTagGivesFiveHundredFromAVideoWatchedToTheEnd) {
         EXPECT_EQ(store().flush_count(), flushes + 1) << "the cash is on disk at once";
         EXPECT_EQ(ads().AdFromScene, tag) << "the tag stays until the next request";
         EXPECT_EQ(service().created_units().size(), 2u) << "closing asks for the next video";
+    }
+}
+
+TEST_F(Ads, AVideosCashIsInTheProgressFileBeforeTheNextFrame) {
+    for (const char* tag : {"MainMenu", "GamePlay"}) {
+        testing_support::TempFolder folder;
+        const auto file = folder / "progress.json";
+        start({}, [&](platform::HeadlessPlatform& p) {
+            auto on_disk = std::make_shared<engine::FileStore>(file);
+            on_disk->set_int("Cash", 100);
+            ASSERT_TRUE(on_disk->save());
+            p.world().set_service<engine::Store>(on_disk);
+        });
+        frames(1);
+        deliver_ads();
+        request(tag);
+        deliver_ads(); // the frame in which the reward arrives
+        // Read as the next start would, after a kill at this point.
+        EXPECT_EQ(engine::FileStore(file, {.read_only = true}).get_int("Cash"), 600) << tag;
     }
 }
 
