@@ -480,10 +480,10 @@ void FileStore::mend_from_backup(const Contents& damaged) {
         log_warning("Progress file {}: no good value for {} anywhere; they read as absent",
                     file_.string(), joined(lost_));
     }
-    std::string kept =
-        aside_.empty() ? "" : " The file is kept as " + aside_.back().filename().string() + ".";
-    notify(fmt::format("Progress file damaged: {} of {} bad entries restored from the backup.{}",
-                       restored_.size(), damaged.skipped_keys.size(), kept));
+    // Short enough for one line on the screen; the log names the files.
+    notify(fmt::format("Progress damaged in part: {} of {} bad entries taken from the backup{}.",
+                       restored_.size(), damaged.skipped_keys.size(),
+                       aside_.empty() ? "" : "; the file is kept aside"));
 }
 
 void FileStore::load_backup(bool file_was_there) {
