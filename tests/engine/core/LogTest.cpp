@@ -10,6 +10,8 @@ using engine::Log;
 
 class LogTest : public ::testing::Test {
 protected:
+    // Other suites in this binary turn the echo off; this one is about the terminal.
+    void SetUp() override { Log::instance().set_echo(true); }
     void TearDown() override {
         Log::instance().set_file({});
         Log::instance().set_terminal_level(Log::Level::Warning);
