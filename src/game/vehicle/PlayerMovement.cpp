@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/common.hpp>
 #include <string>
 
 namespace game {
@@ -38,6 +39,22 @@ glm::quat yaw(float degrees) {
 }
 glm::quat roll(float degrees) {
     return glm::angleAxis(glm::radians(degrees), glm::vec3(0, 0, 1));
+}
+
+// A wreck swings this far towards the side it was hit on, rolls a little
+// away from it, and the speed read-out runs down to 0 while it does.
+constexpr float knock_yaw = 30.0f;
+constexpr float knock_roll = 5.0f;
+constexpr float knock_seconds = 0.5f;
+constexpr float speed_fall_seconds = 0.6f;
+// How far a car must pull away from a fence before it counts as off it; the
+// scrape volume has surely left the fence by then, so the next touch is
+// reported again.
+constexpr float fence_release = 1.0f;
+
+float ease_out(float t) {
+    const float rest = 1.0f - std::clamp(t, 0.0f, 1.0f);
+    return 1.0f - rest * rest * rest;
 }
 
 void set_fill(const engine::Handle<engine::Image>& bar, float amount) {
@@ -84,6 +101,18 @@ void PlayerMovement::CarSetUp() {
     if (session().GameMode != 3) {
         state._speed = 25;
     }
+    leftFenceX.reset();
+    rightFenceX.reset();
+    knockSide = 0;
+    knockSeconds = 0;
+    Straighten();
+}
+
+void PlayerMovement::Straighten() {
+    game_object().set_rotation(glm::quat(1, 0, 0, 0));
+    if (body) {
+        body->set_local_rotation(glm::quat(1, 0, 0, 0));
+    }
 }
 
 void PlayerMovement::on_update() {
@@ -115,11 +144,13 @@ void PlayerMovement::on_update() {
         start_routine(StopAnimation());
     }
     if (!canGoForward) {
+        Wrecked();
         return;
     }
     write(DistanceText, NumberFormat::F1(car.position().z / 1000.0f));
     Move();
     Steer();
+    FenceSlide();
     HornStep();
     ForwardDisplacement();
 }
@@ -268,6 +299,51 @@ void PlayerMovement::SteerByTilt() {
     }
 }
 
+// A fence stops the car sideways and the car rides along it, straight, until
+// it pulls clearly away. The touch is reported once, when the car meets the
+// fence; steering back into it before leaving (a level phone for a moment, a
+// tap the other way) must not turn the car into the fence and off the road.
+void PlayerMovement::FenceSlide() {
+    auto& state = run();
+    const float x = game_object().position().x;
+    if (!state.CanGoRight && !rightFenceX) {
+        rightFenceX = x;
+    }
+    if (!state.CanGoLeft && !leftFenceX) {
+        leftFenceX = x;
+    }
+    if (rightFenceX && x < *rightFenceX - fence_release) {
+        rightFenceX.reset();
+    }
+    if (leftFenceX && x > *leftFenceX + fence_release) {
+        leftFenceX.reset();
+    }
+    // While the side is blocked the steering itself holds the car off the
+    // fence; this is for the block released while the car is still on it.
+    const bool into_right =
+        rightFenceX && state.CanGoRight && state.RotationValue > 0 && x >= *rightFenceX - 0.05f;
+    const bool into_left =
+        leftFenceX && state.CanGoLeft && state.RotationValue < 0 && x <= *leftFenceX + 0.05f;
+    if (!into_right && !into_left) {
+        return;
+    }
+    state.RotationValue = 0;
+    (into_right ? state.CanGoRight : state.CanGoLeft) = false;
+    Straighten();
+}
+
+// The wreck swings askew and settles while the speed runs down to a stop.
+void PlayerMovement::Wrecked() {
+    knockSeconds += time().delta_time;
+    const float swing = ease_out(knockSeconds / knock_seconds);
+    game_object().set_rotation(yaw(knockSide * knock_yaw * swing));
+    if (body) {
+        body->set_local_rotation(roll(knockSide * knock_roll * swing));
+    }
+    const float left = 1.0f - std::clamp(knockSeconds / speed_fall_seconds, 0.0f, 1.0f);
+    run()._speed = speedAtCrash * left;
+}
+
 void PlayerMovement::HornStep() {
     auto& state = run();
     if (!state.Horn) {
@@ -334,9 +410,14 @@ void PlayerMovement::Crash(engine::GameObject& trafficCar) {
     }
     state.PlayerLives -= 1;
     cameraMovement::lookToPlayer = true;
+    PlaceDamageAt(trafficCar);
     show(DamageParticle, true);
     state.LevelFailed = 1;
     canGoForward = false;
+    knockSide = trafficCar.position().x >= game_object().position().x ? 1.0f : -1.0f;
+    knockSeconds = 0;
+    speedAtCrash = std::max(state._speed, 0.0f);
+    show(NOS_obj, false);
     if (auto* animation = game_object().get_component<engine::AnimationController>()) {
         animation->set_enabled(true);
     }
@@ -345,6 +426,22 @@ void PlayerMovement::Crash(engine::GameObject& trafficCar) {
     state.start_routine(DestroyTrafficCar_Wait(trafficCar.handle()));
     sound::stop(&AudioManager::HornSound);
     sound::engine(false);
+}
+
+// Smoke and sparks come from where the cars met: the point of the car's body
+// nearest the other car.
+void PlayerMovement::PlaceDamageAt(const engine::GameObject& trafficCar) {
+    auto* effect = DamageParticle.get();
+    const auto* solid = game_object().get_component<engine::BoxCollider>();
+    if (!effect || !solid) {
+        return;
+    }
+    const glm::vec3 half = solid->size() * 0.5f;
+    const glm::vec3 centre = solid->centre();
+    glm::vec3 at = glm::clamp(game_object().inverse_transform_point(trafficCar.position()),
+                              centre - half, centre + half);
+    at.y = centre.y + 0.2f;
+    effect->set_position(game_object().transform_point(at));
 }
 
 engine::Routine

@@ -6,6 +6,7 @@
 #include "game/presentation/PopUpStack.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace game {
@@ -59,11 +60,23 @@ private:
     bool canGoForward = true;
     // What the horn ray hit last, if it still exists.
     engine::Handle<engine::GameObject> hit;
+    // Where a fence stopped the car, while it still rides along that fence.
+    std::optional<float> leftFenceX;
+    std::optional<float> rightFenceX;
+    // The wreck's knock: which way it swings, how long since the crash, and
+    // the speed the read-out falls from.
+    float knockSide = 0;
+    float knockSeconds = 0;
+    float speedAtCrash = 0;
 
     void CarSetUp();
     void HornStep();
     void ForwardDisplacement();
+    void FenceSlide();
+    void Straighten();
+    void Wrecked();
     void Crash(engine::GameObject& trafficCar);
+    void PlaceDamageAt(const engine::GameObject& trafficCar);
     void CheckPointContact(engine::Collider& gate);
     void PickupPopUp_show(const std::string& text, glm::vec4 colour);
 };
