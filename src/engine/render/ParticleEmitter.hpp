@@ -20,6 +20,12 @@ public:
     int rate = 100;
     // Particles follow the camera rather than the object (weather).
     bool around_camera = false;
+    // Particles live in the object's own frame and travel with it, so a
+    // flame on a fast car stays one flame instead of a trail of puffs.
+    bool local_space = false;
+    // Seconds the effect streams after it is switched on; 0 streams for as
+    // long as it is on. A burst's particles still live out their life.
+    float burst_seconds = 0;
 
     ParticleEmitter() = default;
     ParticleEmitter(ParticleKind k, glm::vec3 extent, glm::vec4 colour, int count)

@@ -88,6 +88,25 @@ float life_of(ParticleKind kind) {
     }
 }
 
+// Leaves and dust blow along the ground, below the eye of even the hood
+// camera, so they never speck the sky; only rain and snow come from above.
+// Returns the height of the band they keep to, or 0 for the whole box.
+float ground_band(ParticleKind kind) {
+    switch (kind) {
+    case ParticleKind::Leaves:
+        return 1.4f;
+    case ParticleKind::Dust:
+        return 2.5f;
+    default:
+        return 0.0f;
+    }
+}
+
+// How much of the scene's light falls on particles that give none of their own.
+float daylight(const FrameView& view) {
+    return view.night ? 0.38f : 1.0f - 0.25f * view.overcast;
+}
+
 } // namespace
 
 void ParticleRenderer::init() {
@@ -142,66 +161,78 @@ float ParticleRenderer::random01() {
     return static_cast<float>(random_state_ & 0xffffff) / static_cast<float>(0x1000000);
 }
 
+void ParticleRenderer::simulate_weather(const engine::ParticleEmitter& emitter, Effect& effect,
+                                        const FrameView& view, float dt) {
+    const ParticleKind kind = emitter.kind;
+    const auto count = static_cast<std::size_t>(std::clamp(emitter.rate, 0, 20000));
+    auto r = [this](float low, float high) { return low + (high - low) * random01(); };
+    glm::vec3 half = emitter.area * 0.5f;
+    glm::vec3 centre = emitter.around_camera ? view.eye : emitter.game_object().position();
+    if (emitter.around_camera) {
+        glm::vec3 ahead = view.forward;
+        ahead.y = 0;
+        if (glm::dot(ahead, ahead) > 1e-6f) {
+            centre += glm::normalize(ahead) * half.z * 0.6f;
+        }
+        centre.y = view.eye.y + half.y * 0.3f;
+    }
+    if (const float band = ground_band(kind); band > 0) {
+        half.y = band * 0.5f;
+        centre.y = half.y;
+    }
+    while (effect.particles.size() < count) {
+        Particle p;
+        p.position = centre + glm::vec3(r(-1, 1), r(-1, 1), r(-1, 1)) * half;
+        p.seed = random01();
+        switch (kind) {
+        case ParticleKind::Rain:
+            p.velocity = {r(-0.5f, 0.5f), r(-24, -18), 0};
+            p.size = 0.035f;
+            break;
+        case ParticleKind::Snow:
+            p.velocity = {0, r(-2.2f, -1.2f), 0};
+            p.size = r(0.05f, 0.11f);
+            break;
+        case ParticleKind::Leaves:
+            p.velocity = {r(1, 3), r(-1.0f, -0.4f), 0};
+            p.size = r(0.1f, 0.16f);
+            break;
+        case ParticleKind::Dust:
+            p.velocity = {r(2, 5), r(-0.2f, 0.3f), r(-1, 1)};
+            p.size = r(1.2f, 3.0f);
+            break;
+        default:
+            p.velocity = {r(0.3f, 1.0f), 0, 0};
+            p.size = r(5, 10);
+            break;
+        }
+        effect.particles.push_back(p);
+    }
+    effect.particles.resize(count);
+    for (auto& p : effect.particles) {
+        p.age += dt;
+        glm::vec3 v = p.velocity;
+        if (kind == ParticleKind::Snow || kind == ParticleKind::Leaves) {
+            v.x += std::sin(p.age * (1.5f + p.seed * 2.0f) + p.seed * 30.0f) * 0.8f;
+            v.z += std::cos(p.age * 1.3f + p.seed * 17.0f) * 0.4f;
+        }
+        p.position = wrap_into(p.position + v * dt, centre, half);
+    }
+}
+
 void ParticleRenderer::simulate(const engine::ParticleEmitter& emitter, Effect& effect,
                                 const FrameView& view, float dt) {
     const ParticleKind kind = emitter.kind;
+    if (weather_kind(kind)) {
+        simulate_weather(emitter, effect, view, dt);
+        return;
+    }
+
+    // Effects that stream out of their object, in the world or in its own frame.
     const auto& object = emitter.game_object();
     const glm::vec3 half = emitter.area * 0.5f;
     const auto count = static_cast<std::size_t>(std::clamp(emitter.rate, 0, 20000));
     auto r = [this](float low, float high) { return low + (high - low) * random01(); };
-
-    if (weather_kind(kind)) {
-        glm::vec3 centre = emitter.around_camera ? view.eye : object.position();
-        if (emitter.around_camera) {
-            glm::vec3 ahead = view.forward;
-            ahead.y = 0;
-            if (glm::dot(ahead, ahead) > 1e-6f) {
-                centre += glm::normalize(ahead) * half.z * 0.6f;
-            }
-            centre.y = view.eye.y + half.y * 0.3f;
-        }
-        while (effect.particles.size() < count) {
-            Particle p;
-            p.position = centre + glm::vec3(r(-1, 1), r(-1, 1), r(-1, 1)) * half;
-            p.seed = random01();
-            switch (kind) {
-            case ParticleKind::Rain:
-                p.velocity = {r(-0.5f, 0.5f), r(-24, -18), 0};
-                p.size = 0.035f;
-                break;
-            case ParticleKind::Snow:
-                p.velocity = {0, r(-2.2f, -1.2f), 0};
-                p.size = r(0.05f, 0.11f);
-                break;
-            case ParticleKind::Leaves:
-                p.velocity = {r(1, 3), r(-1.6f, -0.8f), 0};
-                p.size = r(0.08f, 0.14f);
-                break;
-            case ParticleKind::Dust:
-                p.velocity = {r(2, 5), r(-0.2f, 0.3f), r(-1, 1)};
-                p.size = r(1.2f, 3.0f);
-                break;
-            default:
-                p.velocity = {r(0.3f, 1.0f), 0, 0};
-                p.size = r(5, 10);
-                break;
-            }
-            effect.particles.push_back(p);
-        }
-        effect.particles.resize(count);
-        for (auto& p : effect.particles) {
-            p.age += dt;
-            glm::vec3 v = p.velocity;
-            if (kind == ParticleKind::Snow || kind == ParticleKind::Leaves) {
-                v.x += std::sin(p.age * (1.5f + p.seed * 2.0f) + p.seed * 30.0f) * 0.8f;
-                v.z += std::cos(p.age * 1.3f + p.seed * 17.0f) * 0.4f;
-            }
-            p.position = wrap_into(p.position + v * dt, centre, half);
-        }
-        return;
-    }
-
-    // Effects that stream out of their object.
     const float life = life_of(kind);
     auto& particles = effect.particles;
     for (auto& p : particles) {
@@ -217,19 +248,29 @@ void ParticleRenderer::simulate(const engine::ParticleEmitter& emitter, Effect& 
     particles.erase(std::remove_if(particles.begin(), particles.end(),
                                    [](const Particle& p) { return p.age >= p.life; }),
                     particles.end());
-    effect.emit_debt += static_cast<float>(count) / life * dt;
-    const glm::vec3 back = -object.forward();
+    effect.age += dt;
+    const bool streaming = emitter.burst_seconds <= 0 || effect.age <= emitter.burst_seconds;
+    if (streaming) {
+        effect.emit_debt += static_cast<float>(count) / life * dt;
+    }
+    const bool local = emitter.local_space;
+    const glm::vec3 back = local ? glm::vec3(0, 0, -1) : -object.forward();
+    auto spread = [&] {
+        const glm::vec3 offset = glm::vec3(r(-1, 1), r(-1, 1), r(-1, 1)) * half * 0.5f;
+        return local ? offset : object.position() + object.rotation() * offset;
+    };
     while (effect.emit_debt >= 1.0f && particles.size() < count * 2) {
         effect.emit_debt -= 1.0f;
         Particle p;
-        p.position = object.position() +
-                     object.rotation() * (glm::vec3(r(-1, 1), r(-1, 1), r(-1, 1)) * half * 0.5f);
+        p.position = spread();
         p.seed = random01();
         p.life = life * r(0.6f, 1.2f);
+        // Born at a random moment of this frame, so a stream has no gaps.
+        p.age = r(0.0f, dt);
         switch (kind) {
         case ParticleKind::Flame:
-            p.velocity = back * r(6, 12) + glm::vec3(r(-0.6f, 0.6f), r(-0.3f, 0.6f), 0);
-            p.size = r(0.18f, 0.3f);
+            p.velocity = back * r(6, 12) + glm::vec3(r(-0.4f, 0.4f), r(-0.2f, 0.4f), 0);
+            p.size = r(0.22f, 0.34f);
             break;
         case ParticleKind::Smoke:
             p.velocity = glm::vec3(r(-0.6f, 0.6f), r(1.0f, 2.2f), r(-0.6f, 0.6f)) + back * 1.5f;
@@ -240,6 +281,7 @@ void ParticleRenderer::simulate(const engine::ParticleEmitter& emitter, Effect& 
             p.size = 0.03f;
             break;
         }
+        p.position += p.velocity * p.age;
         particles.push_back(p);
     }
     effect.emit_debt = std::min(effect.emit_debt, 4.0f);
@@ -248,8 +290,16 @@ void ParticleRenderer::simulate(const engine::ParticleEmitter& emitter, Effect& 
 void ParticleRenderer::emit_sprites(const engine::ParticleEmitter& emitter, const Effect& effect,
                                     const FrameView& view) {
     const glm::vec4 base = emitter.color;
+    const glm::vec3 lit = glm::vec3(base) * daylight(view);
+    const auto& object = emitter.game_object();
+    const bool local = emitter.local_space;
+    auto world_of = [&](const Particle& p) {
+        return local ? object.transform_point(p.position) : p.position;
+    };
+    auto world_axis = [&](glm::vec3 axis) { return local ? object.rotation() * axis : axis; };
     for (const auto& p : effect.particles) {
         const float t = std::clamp(p.age / p.life, 0.0f, 1.0f);
+        const glm::vec3 at = world_of(p);
         switch (emitter.kind) {
         case ParticleKind::Rain: {
             // Streaks as the camera sees them: the drop's motion less the camera's.
@@ -258,43 +308,44 @@ void ParticleRenderer::emit_sprites(const engine::ParticleEmitter& emitter, cons
             if (length > 0.9f) {
                 streak *= 0.9f / length; // a drop is a short streak, however fast the car
             }
-            blended_.push_back(
-                {p.position, p.size, streak, 0, glm::vec4(glm::vec3(base), base.a * 0.55f)});
+            blended_.push_back({at, p.size, streak, 0, glm::vec4(lit, base.a * 0.55f)});
             break;
         }
         case ParticleKind::Snow:
-            blended_.push_back({p.position, p.size, glm::vec3(0), p.size, base});
+            blended_.push_back({at, p.size, glm::vec3(0), p.size, glm::vec4(lit, base.a)});
             break;
         case ParticleKind::Leaves: {
-            const glm::vec4 c = glm::mix(base, glm::vec4(0.7f, 0.25f, 0.08f, base.a), p.seed);
+            const glm::vec3 c =
+                glm::mix(lit, glm::vec3(0.7f, 0.25f, 0.08f) * daylight(view), p.seed);
             const float flutter = 0.5f + 0.5f * std::abs(std::sin(p.age * 4.0f + p.seed * 9.0f));
-            blended_.push_back({p.position, p.size, glm::vec3(0), p.size * flutter, c});
+            blended_.push_back({at, p.size, glm::vec3(0), p.size * flutter, glm::vec4(c, base.a)});
             break;
         }
         case ParticleKind::Dust:
         case ParticleKind::Fog:
-            blended_.push_back({p.position, p.size, glm::vec3(0), p.size,
-                                glm::vec4(glm::vec3(base), base.a * 0.35f)});
+            blended_.push_back({at, p.size, glm::vec3(0), p.size, glm::vec4(lit, base.a * 0.35f)});
             break;
         case ParticleKind::Smoke: {
             const float size = p.size * (1.0f + t * 4.0f);
-            blended_.push_back({p.position, size, glm::vec3(0), size,
-                                glm::vec4(glm::vec3(base), base.a * (1.0f - t) * 0.8f)});
+            blended_.push_back(
+                {at, size, glm::vec3(0), size, glm::vec4(lit, base.a * (1.0f - t) * 0.8f)});
             break;
         }
         case ParticleKind::Flame: {
+            // Each particle is a short tongue along its motion; together they
+            // make one flame from white-hot at the pipe to the colour at the tip.
             const glm::vec3 hot = glm::mix(glm::vec3(1.0f, 0.95f, 0.85f), glm::vec3(base), t);
-            const float size = p.size * (1.0f - t * 0.6f);
-            glowing_.push_back({p.position, size, glm::vec3(0), size, glm::vec4(hot, 1.0f - t)});
+            const float width = p.size * (1.0f - t * 0.7f);
+            const glm::vec3 tongue = world_axis(p.velocity) * 0.06f;
+            glowing_.push_back({at, width, tongue, 0, glm::vec4(hot, 0.9f * (1.0f - t))});
             break;
         }
         case ParticleKind::Sparks:
-            glowing_.push_back({p.position, p.size, p.velocity * 0.03f, 0,
+            glowing_.push_back({at, p.size, world_axis(p.velocity) * 0.03f, 0,
                                 glm::vec4(1.0f, 0.7f, 0.25f, 1.0f - t)});
             break;
         }
     }
-    (void)view;
 }
 
 void ParticleRenderer::flush(std::vector<Sprite>& sprites, const FrameView& view, bool additive) {
@@ -330,8 +381,7 @@ void ParticleRenderer::draw(engine::World& world, const FrameView& view, float r
         }
         auto& effect = effects_[emitter];
         if (effect.seen_frame + 1 != frame_) {
-            effect.particles.clear(); // switched on again: start afresh
-            effect.emit_debt = 0;
+            effect = Effect{}; // switched on again: start afresh
         }
         effect.seen_frame = frame_;
         simulate(*emitter, effect, view, dt);

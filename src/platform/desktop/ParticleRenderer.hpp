@@ -18,9 +18,10 @@ namespace platform {
 
 // Animates and draws the particle emitters of the world. The rules only switch
 // emitters on and off; how each kind moves is decided here: rain falls in
-// streaks stretched by the camera's own motion, snow and leaves drift, dust
-// and fog roll, the boost flame and sparks glow additively, smoke rises and
-// spreads. Weather emitters fill a box that travels with the camera.
+// streaks stretched by the camera's own motion, snow drifts down, leaves and
+// dust blow along the ground, fog rolls, the boost flame and sparks glow
+// additively, smoke rises and spreads. Weather emitters fill a box that
+// travels with the camera; what is not a light of its own dims at night.
 class ParticleRenderer {
 public:
     void init();
@@ -41,6 +42,7 @@ private:
     struct Effect {
         std::vector<Particle> particles;
         float emit_debt = 0;
+        float age = 0; // seconds since it was switched on
         std::uint64_t seen_frame = 0;
     };
     struct Sprite {
@@ -53,6 +55,8 @@ private:
 
     void simulate(const engine::ParticleEmitter& emitter, Effect& effect, const FrameView& view,
                   float dt);
+    void simulate_weather(const engine::ParticleEmitter& emitter, Effect& effect,
+                          const FrameView& view, float dt);
     void emit_sprites(const engine::ParticleEmitter& emitter, const Effect& effect,
                       const FrameView& view);
     float random01();
