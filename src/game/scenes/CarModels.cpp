@@ -40,7 +40,8 @@ const char* car_model_name(int index) {
 }
 
 CarDimensions car_dimensions(int index) {
-    return {style_of(index).chassis};
+    const CarStyle& style = style_of(index);
+    return {style.chassis, style.cabin_z + style.cabin.z / 2};
 }
 
 void add_car_body(engine::GameObject& body, int index) {

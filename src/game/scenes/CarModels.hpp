@@ -10,6 +10,7 @@ constexpr int car_model_count = 4;
 
 struct CarDimensions {
     glm::vec3 chassis; // width, height, length
+    float cabin_front; // where the windscreen meets the hood, along the car
 };
 
 const char* car_model_name(int index);

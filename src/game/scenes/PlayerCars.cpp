@@ -7,6 +7,7 @@
 #include "engine/render/ContactShadow.hpp"
 #include "engine/render/Light.hpp"
 #include "engine/render/ParticleEmitter.hpp"
+#include "game/presentation/HoodCameraStandIn.hpp"
 #include "game/scenes/CarModels.hpp"
 #include "game/scenes/RoadTemplates.hpp"
 #include "game/scenes/SceneKit.hpp"
@@ -32,6 +33,71 @@ engine::GameObject& lights(engine::GameObject& car, const char* name, glm::vec3 
     return group;
 }
 
+// The boost flame streams in the car's own frame: at 70 m/s a flame left in
+// the world would be a row of puffs a metre apart.
+engine::GameObject& boost_flame(engine::GameObject& car, float length) {
+    auto& flame = car.world().create_object("NOS Flame", &car);
+    flame.set_local_position({0, 0.5f, -length / 2 - 0.1f});
+    auto& emitter = flame.add_component<engine::ParticleEmitter>(
+        engine::ParticleKind::Flame, glm::vec3(0.3f, 0.2f, 0.2f), rgb(90, 170, 255), 110);
+    emitter.local_space = true;
+    shape(flame, "Flame Core", MeshShape::Cone, {0, 0, -0.45f}, {0.3f, 0.9f, 0.3f},
+          rgb(150, 215, 255), true)
+        .set_local_euler_angles({-90, 0, 0});
+    flame.set_active(false);
+    return flame;
+}
+
+// Smoke that keeps rising from the wreck and one shower of sparks; the crash
+// moves it to where the cars met.
+engine::GameObject& crash_effect(engine::GameObject& car, float length) {
+    auto& smoke = car.world().create_object("Damage Smoke", &car);
+    smoke.set_local_position({0, 1.0f, length / 2 - 0.4f});
+    smoke.add_component<engine::ParticleEmitter>(
+        engine::ParticleKind::Smoke, glm::vec3(1.0f, 0.6f, 1.0f), rgb(52, 52, 54, 0.85f), 70);
+    auto& sparks = car.world().create_object("Crash Sparks", &smoke);
+    sparks
+        .add_component<engine::ParticleEmitter>(engine::ParticleKind::Sparks,
+                                                glm::vec3(1.2f, 0.5f, 0.6f), rgb(255, 190, 80), 140)
+        .burst_seconds = 0.35f;
+    smoke.set_active(false);
+    return smoke;
+}
+
+// A bonnet cam just ahead of the windscreen, high enough over the hood that
+// the road fills the view and the hood is a strip along the bottom, with a
+// ridge and vents whose faces take the light differently.
+void add_hood_camera(engine::GameObject& car, engine::GameObject& body, int index) {
+    const auto dimensions = car_dimensions(index);
+    const glm::vec3 chassis = dimensions.chassis;
+    const float hood_top = 0.35f + chassis.y;
+    const float hood_length = chassis.z / 2 - dimensions.cabin_front;
+    const float hood_middle = dimensions.cabin_front + hood_length / 2;
+    const auto* chassis_shape = body.find_child("Chassis");
+    const auto* chassis_mesh =
+        chassis_shape ? chassis_shape->get_component<engine::MeshRenderer>() : nullptr;
+    const Colour paint = chassis_mesh ? chassis_mesh->color : rgb(200, 200, 200);
+    shape(body, "Bonnet", MeshShape::Wedge, {0, hood_top + 0.04f, hood_middle},
+          {chassis.x * 0.6f, 0.08f, hood_length}, Colour(glm::vec3(paint) * 0.78f, 1.0f));
+    for (float x : {-1.0f, 1.0f}) {
+        box(body, "Hood Vent", {x * chassis.x * 0.36f, hood_top + 0.01f, hood_middle - 0.1f},
+            {0.16f, 0.02f, hood_length * 0.4f}, rgb(26, 26, 30));
+    }
+
+    auto& hood = car.world().create_object("Hood Camera", &car);
+    hood.set_local_position({0, hood_top + 0.55f, dimensions.cabin_front + 0.2f});
+    hood.set_local_euler_angles({0.5f, 0, 0});
+    auto& hood_camera = hood.add_component<engine::Camera>();
+    hood_camera.field_of_view = 62;
+    hood_camera.near_clip = 0.1f;
+    hood_camera.depth = 1;
+    hood_camera.set_enabled(false);
+
+    auto& stand_in = car.world().create_object("Hood Camera Stand-in");
+    stand_in.add_component<engine::Camera>().set_enabled(false);
+    stand_in.add_component<HoodCameraStandIn>().Hood = engine::handle_of(hood_camera);
+}
+
 } // namespace
 
 engine::GameObject& add_player_car(engine::World& world, int index, const CarReadouts& readouts) {
@@ -48,33 +114,15 @@ engine::GameObject& add_player_car(engine::World& world, int index, const CarRea
         lights(car, "Brake Lights", chassis, rgb(255, 30, 30), -length / 2 - 0.04f, light_height);
     auto& horn_lights =
         lights(car, "Horn Lights", chassis, rgb(255, 220, 90), length / 2 + 0.04f, light_height);
-    auto& flame = world.create_object("NOS Flame", &car);
-    flame.set_local_position({0, 0.5f, -length / 2 - 0.4f});
-    flame.add_component<engine::ParticleEmitter>(
-        engine::ParticleKind::Flame, glm::vec3(0.4f, 0.3f, 1.2f), rgb(90, 170, 255), 80);
-    shape(flame, "Flame Core", MeshShape::Cone, {0, 0, -0.3f}, {0.35f, 0.9f, 0.35f},
-          rgb(120, 200, 255), true)
-        .set_local_euler_angles({-90, 0, 0});
-    flame.set_active(false);
-    auto& smoke = world.create_object("Damage Smoke", &car);
-    smoke.set_local_position({0, 1.2f, length / 2 - 0.8f});
-    smoke.add_component<engine::ParticleEmitter>(
-        engine::ParticleKind::Smoke, glm::vec3(1.2f, 2.0f, 1.2f), rgb(60, 60, 60, 0.7f), 60);
-    smoke.set_active(false);
+    auto& flame = boost_flame(car, length);
+    auto& damage = crash_effect(car, length);
     auto& headlight = world.create_object("Headlight Beam", &car);
     headlight.set_local_position({0, 0.8f, length / 2 + 1.0f});
     auto& beam = headlight.add_component<engine::Light>();
     beam.light_type = engine::LightType::Point;
     beam.range = 40.0f;
     beam.color = {1.0f, 0.95f, 0.8f};
-
-    auto& hood = world.create_object("Hood Camera", &car);
-    hood.set_local_position({0, 0.35f + chassis.y + 0.45f, 0.4f});
-    hood.set_local_euler_angles({4, 0, 0});
-    auto& hood_camera = hood.add_component<engine::Camera>();
-    hood_camera.field_of_view = 65;
-    hood_camera.depth = 1;
-    hood_camera.set_enabled(false);
+    add_hood_camera(car, body, index);
 
     car.add_component<engine::ContactShadow>();
     car.add_component<engine::Rigidbody>();
@@ -89,7 +137,7 @@ engine::GameObject& add_player_car(engine::World& world, int index, const CarRea
     movement.BrakeLights = brake_lights.handle();
     movement.HornLights = horn_lights.handle();
     movement.NOS_obj = flame.handle();
-    movement.DamageParticle = smoke.handle();
+    movement.DamageParticle = damage.handle();
     movement.SpeedText = readouts.speed;
     movement.DistanceText = readouts.distance;
     movement.NOS_Bar = readouts.boost;
