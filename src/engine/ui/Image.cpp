@@ -35,7 +35,8 @@ void Image::describe(TypeBuilder<Image>& type) {
     type.field("sprite", &Image::sprite)
         .field("fill_direction", &Image::fill_direction)
         .property("fill_amount", [](const Image& image) { return image.fill_amount(); })
-        .field("touch_target", static_cast<bool Image::*>(&Image::touch_target));
+        .field("touch_target", static_cast<bool Image::*>(&Image::touch_target))
+        .field("outline_width", &Image::outline_width);
 }
 
 } // namespace engine

@@ -18,6 +18,12 @@ public:
     // A texture name the renderer resolves; empty draws the plain colour.
     std::string sprite;
     FillDirection fill_direction = FillDirection::LeftToRight;
+    // A plate drawn under the colour, so a see-through control still reads
+    // on whatever is behind it, and a rim drawn over its edge, `outline_width`
+    // pixels of the reference screen wide. Transparent draws nothing.
+    glm::vec4 backing{0.0f};
+    glm::vec4 outline{0.0f};
+    float outline_width = 0;
 
     float fill_amount() const { return fill_amount_; }
     // Clamped to 0..1; NaN counts as empty.

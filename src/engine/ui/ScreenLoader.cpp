@@ -27,13 +27,14 @@ using Pointer = json::json_pointer;
 constexpr int ui_layer = 5;
 
 const std::set<std::string, std::less<>> widget_keys = {
-    "name",       "kind",     "style",          "anchor",       "anchor_min", "anchor_max",
-    "pivot",      "position", "size",           "margin",       "active",     "color",
-    "sprite",     "fill",     "fill_direction", "touch_target", "text",       "font_size",
-    "text_color", "align",    "rich_text",      "interactable", "on_click",   "on_press",
-    "on_release", "on_hold",  "on_change",      "back",         "value",      "handle_size",
-    "min",        "max",      "whole_numbers",  "direction",    "animation",  "children",
-    "repeat",     "spacing",  "columns",        "cell",         "caption"};
+    "name",       "kind",         "style",          "anchor",       "anchor_min", "anchor_max",
+    "pivot",      "position",     "size",           "margin",       "active",     "color",
+    "sprite",     "fill",         "fill_direction", "touch_target", "text",       "font_size",
+    "text_color", "align",        "rich_text",      "interactable", "on_click",   "on_press",
+    "on_release", "on_hold",      "on_change",      "back",         "value",      "handle_size",
+    "min",        "max",          "whole_numbers",  "direction",    "animation",  "children",
+    "repeat",     "spacing",      "columns",        "cell",         "caption",    "backing",
+    "outline",    "outline_width"};
 
 const std::set<std::string, std::less<>> widget_kinds = {
     "panel", "text", "image", "button", "scrollbar", "slider", "row", "column", "grid"};
@@ -471,6 +472,19 @@ void add_image(Build& b, GameObject& object, const json& w, const Pointer& at) {
     }
     if (w.contains("touch_target")) {
         image.touch_target = b.flag(w["touch_target"], at / "touch_target");
+    }
+    if (w.contains("backing")) {
+        image.backing = b.colour(w["backing"], at / "backing");
+    }
+    if (w.contains("outline")) {
+        image.outline = b.colour(w["outline"], at / "outline");
+        image.outline_width = 2;
+    }
+    if (w.contains("outline_width")) {
+        image.outline_width = b.number(w["outline_width"], at / "outline_width");
+        if (image.outline_width < 0 || image.outline_width > 12) {
+            b.fail(at / "outline_width", "must be from 0 to 12 pixels");
+        }
     }
 }
 

@@ -395,9 +395,18 @@ void UiRenderer::draw_canvas(engine::World& world, engine::Canvas& canvas) {
                 }
                 continue;
             }
+            if (image->backing.a > 0) {
+                const glm::vec4 plate = finish(image->backing);
+                rounded_rect(rect, plate, plate, radius);
+            }
             const Rect filled = image->filled_rect(rect);
             const float r = std::min(radius, std::min(filled.width(), filled.height()) * 0.5f);
             rounded_rect(filled, shade(colour, 1.12f), shade(colour, 0.88f), r);
+            if (image->outline.a > 0 && image->outline_width > 0) {
+                const glm::vec4 rim = finish(image->outline);
+                rounded_rect(rect, rim, rim, radius, 4,
+                             std::max(1.0f, image->outline_width * ui_scale));
+            }
         }
         if (auto* bar = object->get_component<engine::Scrollbar>()) {
             const Rect handle = bar->handle_rect(rect);

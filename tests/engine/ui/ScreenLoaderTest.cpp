@@ -276,10 +276,33 @@ TEST_F(ScreenFiles, DamagedFilesAreRefusedWithTheirPlace) {
         {R"({"canvas": {"name": "C"}, "widgets": [{"name": "G", "kind": "grid", "columns": 0,
              "children": [{"name": "A"}]}]})",
          "/widgets/0/columns: must be 1 or more"},
+        {R"({"canvas": {"name": "C"}, "widgets": [{"name": "A", "color": "#ffffff", "backing": "dark"}]})",
+         "/widgets/0/backing: must be a colour"},
+        {R"({"canvas": {"name": "C"}, "widgets": [
+            {"name": "A", "color": "#ffffff", "outline": "#000000", "outline_width": 20}]})",
+         "/widgets/0/outline_width: must be from 0 to 12 pixels"},
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_THAT(error_of(text), HasSubstr(expected)) << text;
     }
+}
+
+TEST_F(ScreenFiles, AControlCanHaveAPlateUnderItsColourAndARimOverItsEdge) {
+    auto& root = load(R"({"canvas": {"name": "C"}, "styles": {"pad": {"backing": "#000000b8",
+                          "outline": "#ffffff"}},
+        "widgets": [{"name": "Pad", "kind": "button", "style": "pad", "color": "#ff000040"},
+                    {"name": "Thick", "kind": "button", "style": "pad", "color": "#00ff0040",
+                     "outline_width": 4},
+                    {"name": "Plain", "kind": "button", "color": "#0000ff"}]})");
+    auto image = [&root](const char* path) {
+        return ScreenLoader::find_path(root, path)->get_component<engine::Image>();
+    };
+    EXPECT_EQ(image("Pad")->backing, glm::vec4(0, 0, 0, 184.0f / 255.0f));
+    EXPECT_EQ(image("Pad")->outline, glm::vec4(1.0f));
+    EXPECT_FLOAT_EQ(image("Pad")->outline_width, 2.0f);
+    EXPECT_FLOAT_EQ(image("Thick")->outline_width, 4.0f);
+    EXPECT_EQ(image("Plain")->backing.a, 0.0f);
+    EXPECT_EQ(image("Plain")->outline.a, 0.0f);
 }
 
 TEST_F(ScreenFiles, ARefusedScreenLeavesNothingBehind) {
