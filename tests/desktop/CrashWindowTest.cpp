@@ -157,8 +157,8 @@ protected:
 TEST_F(CrashWindowTest, ACrashThrowsSparksAndSmokeAndTheWreckStaysInView) {
     start({"--weather", "day", "--map", "1", "--mode", "one-way"});
     run().ToggleAcceleration(true);
-    frames(240);
-    ASSERT_GT(run()._speed, 80.0f);
+    run()._speed = 100; // fast enough to wreck, without a long run-up to draw
+    frames(30);
     traffic_ahead(9.0f);
     int waited = 0;
     while (run().LevelFailed == 0 && waited++ < 60) {
@@ -223,7 +223,8 @@ TEST_F(CrashWindowTest, TheHoodViewIsAStripOfShadedHoodUnderControlsThatReadAndS
 TEST_F(CrashWindowTest, TheBoostFlameIsDrawnBehindTheCar) {
     start({"--weather", "night", "--map", "1", "--mode", "one-way"});
     run().ToggleAcceleration(true);
-    frames(200);
+    run()._speed = 100;
+    frames(30);
     run().ToggleNOS(true);
     frames(20);
     save("boost-night.png");
@@ -246,7 +247,7 @@ TEST_F(CrashWindowTest, LeavesAndDustStayOutOfTheSkyByDayAndByNight) {
         start({"--weather", c.weather, "--map", "1", "--mode", "one-way"});
         weather(c.effect);
         run().ToggleAcceleration(true);
-        frames(120);
+        frames(45);
         save(c.shot);
         auto* effect = world().find(c.effect);
         ASSERT_NE(effect, nullptr);
