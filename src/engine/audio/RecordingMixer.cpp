@@ -5,14 +5,26 @@
 
 namespace engine {
 
+namespace {
+
+bool ended(RecordingMixer::State state) {
+    return state == RecordingMixer::State::Stopped || state == RecordingMixer::State::Finished;
+}
+
+} // namespace
+
+RecordingMixer::RecordingMixer(std::size_t history_limit)
+    : history_limit_(std::max<std::size_t>(history_limit, 1)) {}
+
 VoiceId RecordingMixer::start_voice(const AudioClip& clip, float volume, float pitch, bool loop) {
     const VoiceId id = next_id_++;
-    Voice& voice = voices_[id];
+    Voice& voice = voices_[id].voice;
     voice.clip = clip.name();
     voice.length = clip.length();
     voice.volume = volume;
     voice.pitch = pitch;
     voice.loop = loop;
+    ++start_counts_[voice.clip];
     note(Call::Start, id, voice, volume);
     return id;
 }
@@ -70,7 +82,8 @@ bool RecordingMixer::voice_paused(VoiceId id) const {
 }
 
 void RecordingMixer::update(double real_seconds) {
-    for (auto& [id, voice] : voices_) {
+    for (auto& [id, entry] : voices_) {
+        Voice& voice = entry.voice;
         if (voice.state != State::Playing) {
             continue;
         }
@@ -90,23 +103,29 @@ void RecordingMixer::update(double real_seconds) {
 
 const RecordingMixer::Voice* RecordingMixer::voice(VoiceId id) const {
     auto found = voices_.find(id);
-    return found == voices_.end() ? nullptr : &found->second;
+    return found == voices_.end() ? nullptr : &found->second.voice;
 }
 
 std::vector<std::string> RecordingMixer::playing_clips() const {
     std::vector<std::string> clips;
-    for (const auto& [id, voice] : voices_) {
-        if (voice.state == State::Playing) {
-            clips.push_back(voice.clip);
+    for (const auto& [id, entry] : voices_) {
+        if (entry.voice.state == State::Playing) {
+            clips.push_back(entry.voice.clip);
         }
     }
     return clips;
 }
 
 int RecordingMixer::start_count(const std::string& clip) const {
-    return static_cast<int>(std::count_if(events_.begin(), events_.end(), [&](const Event& event) {
-        return event.call == Call::Start && event.clip == clip;
-    }));
+    auto found = start_counts_.find(clip);
+    return found == start_counts_.end() ? 0 : found->second;
+}
+
+void RecordingMixer::clear_events() {
+    while (!events_.empty()) {
+        forget_oldest_event();
+    }
+    start_counts_.clear();
 }
 
 RecordingMixer::Voice* RecordingMixer::live(VoiceId id) {
@@ -114,12 +133,26 @@ RecordingMixer::Voice* RecordingMixer::live(VoiceId id) {
     if (found == voices_.end()) {
         return nullptr;
     }
-    const State state = found->second.state;
-    return state == State::Playing || state == State::Paused ? &found->second : nullptr;
+    return ended(found->second.voice.state) ? nullptr : &found->second.voice;
 }
 
 void RecordingMixer::note(Call call, VoiceId id, const Voice& voice, float value) {
     events_.push_back({call, id, voice.clip, value});
+    ++voices_[id].calls_in_history;
+    while (events_.size() > history_limit_) {
+        forget_oldest_event();
+        ++dropped_;
+    }
+}
+
+void RecordingMixer::forget_oldest_event() {
+    const VoiceId id = events_.front().voice;
+    events_.pop_front();
+    auto found = voices_.find(id);
+    if (found != voices_.end() && --found->second.calls_in_history == 0 &&
+        ended(found->second.voice.state)) {
+        voices_.erase(found);
+    }
 }
 
 } // namespace engine
