@@ -19,6 +19,11 @@ TEST(LaunchOptions, RefusesValuesOutOfRangeWithAClearMessage) {
         {"map", "two", "option map takes a map number from 1 to 4, not \"two\""},
         {"weather", "fog", "option weather takes day, night or rain, not \"fog\""},
         {"checkpoints", "2000,1000", "option checkpoints takes ascending distances"},
+        {"checkpoints", "1000,", "option checkpoints takes ascending distances"},
+        {"checkpoints", ",1000", "option checkpoints takes ascending distances"},
+        {"checkpoints", "1000,,2000", "option checkpoints takes ascending distances"},
+        {"checkpoints", ",", "option checkpoints takes ascending distances"},
+        {"checkpoints", "", "option checkpoints takes ascending distances"},
         {"level", "21", "option level takes a mission number from 1 to 20, not \"21\""},
         {"speed", "9", "there is no option speed"},
     };

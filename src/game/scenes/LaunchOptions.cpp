@@ -139,7 +139,9 @@ std::optional<std::string> LaunchOptions::set(std::string_view name, std::string
     } else if (name == "checkpoints") {
         std::vector<float> list;
         std::string_view rest = value;
-        while (!rest.empty()) {
+        // Every comma is followed by a distance: "1000," is a list cut short.
+        bool more = !rest.empty();
+        while (more) {
             auto comma = rest.find(',');
             auto item = rest.substr(0, comma);
             auto v = number(item, 1, 1000000);
@@ -147,7 +149,8 @@ std::optional<std::string> LaunchOptions::set(std::string_view name, std::string
                 return refusal(name, value, "ascending distances in metres, comma separated");
             }
             list.push_back(*v);
-            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+            more = comma != std::string_view::npos;
+            rest = more ? rest.substr(comma + 1) : std::string_view();
         }
         if (list.empty()) {
             return refusal(name, value, "ascending distances in metres, comma separated");
