@@ -2,8 +2,12 @@
 
 #include "engine/core/Log.hpp"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <pwd.h>
+#include <set>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
@@ -40,6 +44,33 @@ std::filesystem::path xdg_folder(const DataFolder::Environment& environment, con
     return home_folder(environment) / fallback_below_home / DataFolder::game_dir;
 }
 
+// Why `dir` is not a folder: the part of its path that is a file, when one
+// is in the way (the system says only "Not a directory"), else the system's word.
+std::string folder_failure(const std::filesystem::path& dir, const std::error_code& error) {
+    for (std::filesystem::path part = dir; !part.empty(); part = part.parent_path()) {
+        std::error_code ignored;
+        auto status = std::filesystem::status(part, ignored);
+        if (std::filesystem::is_directory(status)) {
+            break;
+        }
+        if (std::filesystem::exists(status)) {
+            return fmt::format("{} is a file, not a folder", part.string());
+        }
+        if (part == part.parent_path()) {
+            break;
+        }
+    }
+    return error ? error.message() : std::strerror(ENOTDIR);
+}
+
+// Every file asked for in a folder that cannot be made would say it again.
+bool first_report(const std::filesystem::path& dir) {
+    static std::mutex mutex;
+    static std::set<std::filesystem::path> reported;
+    std::lock_guard lock(mutex);
+    return reported.insert(dir.lexically_normal()).second;
+}
+
 } // namespace
 
 std::optional<std::string> DataFolder::process_environment(const char* name) {
@@ -61,8 +92,9 @@ bool DataFolder::ensure_folder(const std::filesystem::path& dir) {
     std::error_code error;
     std::filesystem::create_directories(dir, error);
     if (error || !std::filesystem::is_directory(dir, error)) {
-        log_error("Cannot create the folder {}: {}", dir.string(),
-                  error ? error.message() : "a file of that name is in the way");
+        if (first_report(dir)) {
+            log_error("Cannot create the folder {}: {}", dir.string(), folder_failure(dir, error));
+        }
         return false;
     }
     return true;

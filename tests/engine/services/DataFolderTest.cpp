@@ -69,11 +69,38 @@ TEST(DataFolder, FoldersAreCreatedOnlyWhenAFileIsAskedFor) {
     EXPECT_TRUE(std::filesystem::is_directory(temp / "override"));
 }
 
-TEST(DataFolder, AFileInTheWayIsReported) {
+// Once per folder, however many files are asked for in it, naming what is
+// in the way or the system's reason.
+TEST(DataFolder, AFolderThatCannotBeMadeIsReportedOnceWithItsCause) {
     TempFolder temp;
     TempFolder::write(temp / "blocked", "x");
+    const std::string blocked = (temp / "blocked").string();
+    struct Case {
+        std::filesystem::path dir;
+        std::string message;
+    };
+    const Case cases[] = {
+        {temp / "blocked",
+         "Cannot create the folder " + blocked + ": " + blocked + " is a file, not a folder"},
+        {temp / "blocked" / "lanerush", "Cannot create the folder " + blocked +
+                                            "/lanerush: " + blocked + " is a file, not a folder"},
+        {temp / std::string(300, 'x'), "Cannot create the folder " +
+                                           (temp / std::string(300, 'x')).string() +
+                                           ": File name too long"},
+    };
     engine::Log::instance().set_echo(false);
-    EXPECT_FALSE(DataFolder::ensure_folder(temp / "blocked"));
+    for (const auto& c : cases) {
+        engine::Log::instance().clear();
+        DataFolder folder(c.dir, c.dir);
+        EXPECT_FALSE(DataFolder::ensure_folder(c.dir));
+        folder.data_file("progress.json");
+        folder.data_file("analytics.jsonl");
+        folder.config_file("settings.json");
+        const auto lines = engine::Log::instance().lines();
+        ASSERT_EQ(lines.size(), 1u) << c.dir;
+        EXPECT_EQ(lines[0].level, engine::Log::Level::Error);
+        EXPECT_EQ(lines[0].text, c.message);
+    }
     engine::Log::instance().set_echo(true);
 }
 
