@@ -55,6 +55,7 @@ Fault run(std::string_view text) {
     // Enough frames for a scene to start and a routine to fire, few enough
     // that an input full of frames lines still runs in a moment.
     limits.max_run_frames = 30;
+    limits.max_run_seconds = 1;
     runner.set_limits(limits);
     const int status = runner.run_text(text, file_name);
     if (status == platform::ScenarioRunner::exit_scenario_error) {
