@@ -63,6 +63,9 @@ int run_desktop_cli(int argc, const char* const* argv, const engine::GameHooks& 
     } catch (const FolderInUse& busy) {
         err << "lanerush: " << busy.what() << "\n";
         return 2;
+    } catch (const DesktopOptions::Refused& refused) {
+        err << "lanerush: " << refused.what() << "\n";
+        return 2;
     } catch (const std::exception& error) {
         err << "lanerush: " << error.what() << "\n";
         return 1;

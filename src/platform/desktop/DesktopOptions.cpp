@@ -43,7 +43,8 @@ engine::OptionTable DesktopOptions::table(const engine::GameHooks& game) {
             {"version", "", "show the version and quit"},
             {"fullscreen", "", "start in full screen (F11 switches)"},
             {"windowed", "", "start in a window (the default)"},
-            {"screensize", "WxH", "window size in pixels, landscape, at least 320x240 (1280x720)"},
+            {"screensize", "WxH",
+             "window size in pixels, landscape, from 320x240 up to the display's (1280x720)"},
             {"msaa", "0|2|4|8", "smoothing of edges, in samples per pixel (4)"},
             {"no-sound", "", "play without sound"},
             {"data-dir", "DIR", "keep progress, settings and the log in DIR instead"},
@@ -123,6 +124,7 @@ std::optional<std::string> DesktopOptions::parse(int argc, const char* const* ar
             if (auto problem = parse_size(option.substr(13), width, height)) {
                 return problem;
             }
+            size_given = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -133,6 +135,7 @@ std::optional<std::string> DesktopOptions::parse(int argc, const char* const* ar
             if (auto problem = parse_size(value, width, height)) {
                 return problem;
             }
+            size_given = true;
         } else if (option == "--data-dir") {
             if (value.empty()) {
                 return std::string("--data-dir needs a folder");
@@ -192,6 +195,16 @@ std::optional<std::string> DesktopOptions::parse(int argc, const char* const* ar
         warnings = game.option_warnings();
     }
     return std::nullopt;
+}
+
+std::optional<std::string> DesktopOptions::check_window_fits(int display_width,
+                                                             int display_height) const {
+    if (!size_given || (width <= display_width && height <= display_height)) {
+        return std::nullopt;
+    }
+    return "--screensize " + std::to_string(width) + "x" + std::to_string(height) +
+           " is larger than the display (" + std::to_string(display_width) + "x" +
+           std::to_string(display_height) + "); give a size up to that, or --fullscreen alone";
 }
 
 } // namespace platform

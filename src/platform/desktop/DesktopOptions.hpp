@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ public:
     bool fullscreen = false;
     int width = 1280;
     int height = 720;
+    // --screensize was given: the size is the player's, not a default to adapt.
+    bool size_given = false;
     std::string data_dir;
     std::string screenshot;
     long long frames = -1;
@@ -40,6 +43,13 @@ public:
     // Every option the parser accepts: the window's, then the game's.
     static engine::OptionTable table(const engine::GameHooks& game);
     static std::string usage(const engine::GameHooks& game);
+
+    // An option that cannot be met on this machine, found once the display is known.
+    struct Refused : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
+    // A window of the size given must fit the display it opens on.
+    std::optional<std::string> check_window_fits(int display_width, int display_height) const;
 };
 
 } // namespace platform

@@ -80,6 +80,13 @@ DesktopPlatform::DesktopPlatform(const DesktopOptions& options, const engine::Ga
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR) != 0) {
         throw std::runtime_error(std::string("cannot start SDL video: ") + SDL_GetError());
     }
+    SDL_DisplayMode display{};
+    if (SDL_GetDesktopDisplayMode(0, &display) == 0) {
+        if (auto problem = options.check_window_fits(display.w, display.h)) {
+            SDL_Quit();
+            throw DesktopOptions::Refused(*problem);
+        }
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

@@ -74,4 +74,39 @@ TEST(DesktopOptions, GameOptionsGoToTheGame) {
     EXPECT_EQ(seen[0], std::make_pair(std::string("control"), std::string("tilt")));
 }
 
+TEST(DesktopOptions, AWindowLargerThanTheDisplayIsRefused) {
+    struct Case {
+        std::vector<const char*> args;
+        int display_width;
+        int display_height;
+        const char* refusal; // nullptr: the window fits
+    };
+    const Case cases[] = {
+        {{"--screensize=1920x1080"}, 1920, 1080, nullptr},
+        {{"--screensize", "1920x1080"},
+         1280,
+         1024,
+         "--screensize 1920x1080 is larger than the display (1280x1024); give a size up to "
+         "that, or --fullscreen alone"},
+        {{"--screensize=1280x720"}, 1920, 700, "--screensize 1280x720 is larger than the display"},
+        {{"--fullscreen", "--screensize=3840x2160"},
+         1920,
+         1080,
+         "--screensize 3840x2160 is larger"},
+        {{}, 1024, 600, nullptr}, // the default size is not the player's choice
+        {{"--fullscreen"}, 800, 600, nullptr},
+    };
+    for (const auto& c : cases) {
+        platform::DesktopOptions options;
+        ASSERT_FALSE(parse(options, c.args));
+        const auto problem = options.check_window_fits(c.display_width, c.display_height);
+        if (!c.refusal) {
+            EXPECT_FALSE(problem) << *problem;
+        } else {
+            ASSERT_TRUE(problem) << c.refusal;
+            EXPECT_EQ(problem->rfind(c.refusal, 0), 0u) << *problem;
+        }
+    }
+}
+
 } // namespace
