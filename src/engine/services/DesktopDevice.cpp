@@ -7,13 +7,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -26,12 +26,13 @@ namespace {
 constexpr unsigned route_up = 0x0001;     // RTF_UP
 constexpr unsigned route_reject = 0x0200; // RTF_REJECT
 
-std::mutex children_mutex;
-std::vector<pid_t> children;
-
-void reap_finished_children() {
-    std::lock_guard lock(children_mutex);
-    std::erase_if(children, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+// Each child is waited for on a thread of its own, so that none lingers as a
+// zombie until the next open. The opener ends at once; what it starts is not ours.
+void reap_when_it_ends(pid_t pid) {
+    std::thread([pid] {
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
 }
 
 bool ipv4_default_route(const std::filesystem::path& table) {
@@ -127,7 +128,6 @@ std::optional<ProbeTarget> parse_probe(const std::string& host_port) {
 DesktopDevice::DesktopDevice(Spawner spawner) : spawner_(std::move(spawner)) {}
 
 bool DesktopDevice::spawn_detached(const std::vector<std::string>& argv) {
-    reap_finished_children();
     if (argv.empty()) {
         return false;
     }
@@ -146,8 +146,7 @@ bool DesktopDevice::spawn_detached(const std::vector<std::string>& argv) {
         log_warning("Cannot start {}: {}", argv[0], std::strerror(error));
         return false;
     }
-    std::lock_guard lock(children_mutex);
-    children.push_back(pid);
+    reap_when_it_ends(pid);
     return true;
 }
 

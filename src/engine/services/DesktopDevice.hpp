@@ -52,7 +52,7 @@ public:
     static bool has_default_route(const std::filesystem::path& ipv4,
                                   const std::filesystem::path& ipv6);
     // The real spawner: posix_spawnp with a clean argv, stdin from /dev/null;
-    // children are reaped on later calls.
+    // each child is reaped as soon as it ends.
     static bool spawn_detached(const std::vector<std::string>& argv);
 
 protected:

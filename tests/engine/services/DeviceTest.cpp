@@ -5,8 +5,10 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sstream>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -120,6 +122,40 @@ TEST_F(DeviceTest, TheRealSpawnerPassesTheAddressAsOneArgumentWithoutAShell) {
     EXPECT_FALSE(std::filesystem::exists("hacked"));
     EXPECT_FALSE(std::filesystem::exists(folder / "hacked"));
     EXPECT_FALSE(DesktopDevice::spawn_detached({"lanerush-no-such-program"}));
+}
+
+// Children of this process still in the process table: running, or ended and
+// not yet waited for.
+int children_of_this_process() {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        const std::string stat = TempFolder::read(entry.path() / "stat");
+        // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+        std::istringstream rest(stat.substr(stat.rfind(')') + 1));
+        char state = 0;
+        long parent = 0;
+        if (rest >> state >> parent && parent == ::getpid()) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+TEST_F(DeviceTest, TheRealSpawnerReapsEachChildWhenItEnds) {
+    TempFolder folder;
+    ASSERT_TRUE(DesktopDevice::spawn_detached({"touch", (folder / "done").string()}));
+    // Nothing else is opened: the child must not wait for the next open to be reaped.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((children_of_this_process() > 0 || !std::filesystem::exists(folder / "done")) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder / "done"));
+    EXPECT_EQ(children_of_this_process(), 0) << "an ended child is left a zombie";
 }
 
 // --- network ---------------------------------------------------------------
