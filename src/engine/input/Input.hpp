@@ -37,6 +37,8 @@ enum class Key {
     Tab,
     // The gamepad's B in menus: a key of its own, since B also honks in a run.
     Back,
+    // Shows and hides the frame-rate readouts.
+    F3,
     Count
 };
 

@@ -8,6 +8,7 @@
 #include "game/scenes/GameplayHud.hpp"
 #include "game/scenes/PersistentObjects.hpp"
 #include "game/scenes/PlayerCars.hpp"
+#include "game/scenes/ReplaySetup.hpp"
 #include "game/scenes/RewardsSetup.hpp"
 #include "game/scenes/RoadTemplates.hpp"
 #include "game/scenes/TrafficSetup.hpp"
@@ -68,6 +69,7 @@ void build_gameplay_scene(engine::World& world) {
     add_road_streaming(world, map_index);
     add_traffic(world, run, *readouts.canvas);
     add_pickups(world);
+    add_replay(world, run);
 }
 
 } // namespace game

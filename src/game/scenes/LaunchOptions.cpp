@@ -1,6 +1,7 @@
 #include "game/scenes/LaunchOptions.hpp"
 
 #include "game/core/OverAllGameManager.hpp"
+#include "game/diagnostics/FrameRateToggle.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -80,6 +81,7 @@ std::vector<engine::OptionHelp> LaunchOptions::help() {
         {"overtakes", "N", "close calls needed in an overtake mission, 1..10000"},
         {"combo", "N", "combo length needed in a combo mission, 1..10000"},
         {"level", "1..20", "which story mission this run counts as"},
+        {"show-fps", "", "shows the frame-rate readouts from the start (F3 switches them)"},
     };
 }
 
@@ -92,6 +94,11 @@ std::vector<std::string> LaunchOptions::names() {
 }
 
 std::optional<std::string> LaunchOptions::set(std::string_view name, std::string_view value) {
+    if (name == "show-fps") {
+        // A preference for every scene, not a choice of run.
+        FrameRateToggle::shown = true;
+        return std::nullopt;
+    }
     if (name == "mode") {
         if (!one_of(value, {"one-way", "two-way", "time-attack", "free-ride", "mission"})) {
             return refusal(name, value, "one-way, two-way, time-attack, free-ride or mission");
@@ -253,6 +260,11 @@ std::vector<std::string> LaunchOptions::warnings() const {
         no_effect("level", "without --mode mission");
     }
     return found;
+}
+
+void LaunchOptions::clear() {
+    *this = LaunchOptions();
+    FrameRateToggle::shown = false;
 }
 
 void LaunchOptions::apply(OverAllGameManager& session) const {

@@ -45,7 +45,7 @@ public:
     // An option that chooses a run (any but the steering) was given: the
     // game then starts in the run instead of on its main menu.
     bool chooses_a_run() const { return run_chosen; }
-    void clear() { *this = LaunchOptions(); }
+    void clear();
 
 private:
     std::string mode = "one-way";

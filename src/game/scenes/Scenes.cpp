@@ -2,20 +2,25 @@
 
 #include "engine/core/World.hpp"
 #include "game/core/GameManager.hpp"
+#include "game/scenes/FrameRateReadouts.hpp"
 #include "game/scenes/GameplayScene.hpp"
 #include "game/scenes/LaunchOptions.hpp"
 #include "game/scenes/MenuScenes.hpp"
+#include "game/scenes/ReplayCommands.hpp"
 
 namespace game {
 
 void register_scenes(engine::World& world) {
-    world.register_scene("MainMenuScene", build_main_menu_scene);
-    world.register_scene("GameModeSelection", build_game_mode_selection_scene);
-    world.register_scene("Mission Selector", build_mission_selector_scene);
-    world.register_scene("Garage", build_garage_scene);
-    world.register_scene("MapSelector", build_map_selector_scene);
-    world.register_scene("FreeCashScene", build_free_cash_scene);
-    world.register_scene("Level_1", build_gameplay_scene);
+    auto add = [&world](const char* name, engine::SceneBuilder build) {
+        world.register_scene(name, with_frame_rate_readouts(std::move(build)));
+    };
+    add("MainMenuScene", build_main_menu_scene);
+    add("GameModeSelection", build_game_mode_selection_scene);
+    add("Mission Selector", build_mission_selector_scene);
+    add("Garage", build_garage_scene);
+    add("MapSelector", build_map_selector_scene);
+    add("FreeCashScene", build_free_cash_scene);
+    add("Level_1", build_gameplay_scene);
 }
 
 engine::GameHooks hooks() {
@@ -25,6 +30,7 @@ engine::GameHooks hooks() {
         return LaunchOptions::pending().set(name, value);
     };
     hooks.options = LaunchOptions::help();
+    hooks.scenario_commands = replay_scenario_commands();
     hooks.check_options = [] { return LaunchOptions::pending().check(); };
     hooks.option_warnings = [] { return LaunchOptions::pending().warnings(); };
     hooks.first_scene = [] {

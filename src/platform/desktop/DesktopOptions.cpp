@@ -57,7 +57,7 @@ engine::OptionTable DesktopOptions::table(const engine::GameHooks& game) {
             {"scene", "NAME", "open this scene instead of the main menu"},
         });
     if (!game.options.empty()) {
-        options.section("Game (any of these but --control starts a run, not the menu):",
+        options.section("Game (any of these but --control and --show-fps starts a run, not the menu):",
                         game.options);
     }
     return options;
@@ -125,6 +125,13 @@ std::optional<std::string> DesktopOptions::parse(int argc, const char* const* ar
                 return problem;
             }
             size_given = true;
+            continue;
+        }
+        if (known->values.empty() && game.set_option) {
+            // A switch of the game's own: it takes no value.
+            if (auto problem = game.set_option(option.substr(2), "")) {
+                return problem;
+            }
             continue;
         }
         if (i + 1 >= argc) {

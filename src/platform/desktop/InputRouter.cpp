@@ -97,6 +97,8 @@ std::optional<Key> InputRouter::key_of(SDL_Scancode code) {
         return Key::Return;
     case SDL_SCANCODE_F11:
         return Key::F11;
+    case SDL_SCANCODE_F3:
+        return Key::F3;
     case SDL_SCANCODE_TAB:
         return Key::Tab;
     default:

@@ -94,6 +94,13 @@ std::string parse_options(int argc, char** argv, Options& options, const engine:
             options.no_save = true;
             continue;
         }
+        if (known->values.empty() && game.set_option) {
+            // A switch of the game's own: it takes no value.
+            if (auto problem = game.set_option(option.substr(2), "")) {
+                return *problem;
+            }
+            continue;
+        }
         if (i + 1 >= argc) {
             return "option " + std::string(option) + " needs a value (" + known->values + ")";
         }

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "engine/core/World.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/Slider.hpp"
+
+#include <memory>
+#include <vector>
+
+namespace game {
+
+class ReplayRecord;
+
+// The replay's controller: owns the recorders, sets the replay mode and,
+// while a replay is open, steps every recorder through its snapshots once
+// per tick. Its canvas, keys and replay cameras are the replay's controls.
+class ReplayPlayer : public engine::Component {
+    ENGINE_COMPONENT(ReplayPlayer)
+public:
+    int max_lenght = 100;
+    engine::Handle<engine::Slider> slider;
+    float maximum_zoom = 90;
+    float minumum_zoom = 10;
+    float zoom_index = 5;
+    float rotation_index = 2;
+    std::vector<engine::Handle<engine::Camera>> kameralar;
+    engine::Handle<engine::Canvas> cnvs;
+
+    void on_create() override;
+    void on_update() override;
+
+    void Replay();
+    void Pause();
+    void Play();
+    void Exit();
+    void Click_Slider();
+    void Slider_Break();
+    void Ekle(ReplayRecord& record);
+    // A recorder whose object goes away leaves the list.
+    void Remove(ReplayRecord& record);
+    void replayEvent();
+    void Camera_Change();
+    void Zoom();
+    void UnZoom();
+    void Camera_rot_up();
+    void Camera_rot_down();
+    void Camera_rot_left();
+    void Camera_rot_right();
+
+    // Ticks so far in which the replay recorded; the recorders' common clock.
+    long long recording_ticks() const { return recording_ticks_; }
+    std::vector<ReplayRecord*> recorders() const;
+    int active_camera() const { return camera_index; }
+    bool slider_held() const { return slider_controlling; }
+
+    static void describe(engine::TypeBuilder<ReplayPlayer>& type);
+
+private:
+    void handle_keys();
+    void play_recorders();
+    void follow_slider(ReplayRecord& record);
+    engine::Camera* active_lens() const;
+    void turn(int axis, float step);
+
+    // Weak, as handles are; a copied controller keeps pointing at the
+    // originals' recorders, which is all a copy could mean.
+    std::vector<std::weak_ptr<ReplayRecord>> replay_records;
+    bool slider_controlling = false;
+    int camera_index = 0;
+    long long recording_ticks_ = 0;
+};
+
+} // namespace game

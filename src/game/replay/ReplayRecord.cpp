@@ -1,0 +1,168 @@
+#include "game/replay/ReplayRecord.hpp"
+
+#include "engine/core/Log.hpp"
+#include "game/replay/Game.hpp"
+#include "game/replay/ReplayPlayer.hpp"
+
+#include <algorithm>
+
+namespace game {
+
+using engine::ParameterType;
+
+void ReplayRecord::on_start() {
+    auto* player = oynatici.get();
+    if (!player) {
+        engine::log_warning("{} has a replay recorder without a replay player; it records nothing",
+                            game_object().name());
+        return;
+    }
+    player->Ekle(*this);
+    max_lenght = player->max_lenght;
+    frames = FrameRing(max_lenght);
+    lenght = 0;
+}
+
+void ReplayRecord::on_destroy() {
+    if (auto* player = oynatici.get()) {
+        player->Remove(*this);
+    }
+}
+
+std::vector<AnimationRecord> ReplayRecord::read_parameters() const {
+    std::vector<AnimationRecord> records;
+    const auto* animator = animasyon.get();
+    if (!animator) {
+        return records;
+    }
+    for (const auto& parameter : animator->parameters()) {
+        switch (parameter.type) {
+        case ParameterType::Bool:
+            records.emplace_back(parameter.name, parameter.bool_value, ParameterType::Bool);
+            break;
+        case ParameterType::Float:
+            records.emplace_back(parameter.name, parameter.float_value, ParameterType::Float);
+            break;
+        case ParameterType::Int:
+            records.emplace_back(parameter.name, static_cast<std::int32_t>(parameter.int_value),
+                                 ParameterType::Int);
+            break;
+        case ParameterType::Trigger:
+            break;
+        }
+    }
+    return records;
+}
+
+void ReplayRecord::on_update() {
+    if (Game::Game_Mode() != Game::Game_Modes::RECORD || !oynatici) {
+        return;
+    }
+    animasyon_records = read_parameters();
+    auto& object = game_object();
+    Frame now(object.handle(), object.position(), object.rotation(), object.local_scale(),
+              animasyon_records);
+    fill_missed_ticks(now);
+    Ekle(std::move(now));
+}
+
+// Every recorder of a controller keeps one snapshot per recording tick, so
+// that the same index means the same moment on all of them: one that starts
+// late (a car spawned mid-run) or misses ticks (its object was inactive)
+// holds its nearest pose for the ticks it missed.
+void ReplayRecord::fill_missed_ticks(const Frame& now) {
+    const long long tick = oynatici->recording_ticks();
+    const long long missed = lenght == 0 ? tick - 1 : tick - recorded_tick - 1;
+    recorded_tick = tick;
+    const long long copies = std::min<long long>(missed, max_lenght - 1);
+    for (long long i = 0; i < copies; ++i) {
+        Ekle(lenght == 0 ? now : frames.at(lenght - 1));
+    }
+}
+
+void ReplayRecord::Ekle(Frame frame) {
+    if (max_lenght < 1) {
+        return;
+    }
+    if (lenght >= max_lenght) {
+        frames.pop_front();
+        lenght = max_lenght - 1;
+    }
+    frames.push_back(std::move(frame));
+    lenght += 1;
+}
+
+const Frame* ReplayRecord::Get_Frame() {
+    frame_index += 1;
+    float scale = 1.0f;
+    if (Game::Game_Mode() == Game::Game_Modes::PAUSE) {
+        frame_index -= 1;
+        scale = 0.0f;
+    }
+    world().set_time_scale(scale);
+    if (frame_index >= lenght) {
+        Game::Game_Mode(Game::Game_Modes::PAUSE);
+        frame_index = lenght - 1;
+        return nullptr;
+    }
+    if (frame_index == -1) {
+        frame_index = lenght - 1;
+    }
+    // A cursor set from outside below the oldest shows the oldest.
+    if (frame_index < -1) {
+        frame_index = 0;
+    }
+    if (lenght == 0) {
+        return nullptr;
+    }
+    return &frames.at(frame_index);
+}
+
+void ReplayRecord::Play() {
+    const Frame* frame = Get_Frame();
+    if (!frame) {
+        engine::log_info("REplay bitti");
+        Game::Game_Mode(Game::Game_Modes::PAUSE);
+        return;
+    }
+    apply(*frame);
+}
+
+void ReplayRecord::apply(const Frame& frame) {
+    auto& object = game_object();
+    object.set_position(frame.Position());
+    object.set_rotation(frame.Rotation());
+    object.set_local_scale(frame.Scale_());
+    auto* animator = animasyon.get();
+    if (!animator) {
+        return;
+    }
+    for (const auto& record : frame.Animation_Records()) {
+        if (!animator->has_parameter(record.Name())) {
+            continue;
+        }
+        switch (record.Type()) {
+        case ParameterType::Float:
+            animator->set_float(record.Name(), record.Float_());
+            break;
+        case ParameterType::Int:
+            animator->set_integer(record.Name(), record.Int_());
+            break;
+        case ParameterType::Bool:
+            animator->set_bool(record.Name(), record.Bool_());
+            break;
+        case ParameterType::Trigger:
+            break;
+        }
+    }
+}
+
+void ReplayRecord::describe(engine::TypeBuilder<ReplayRecord>& type) {
+    type.method("Play", &ReplayRecord::Play)
+        .method("SetFrame", &ReplayRecord::SetFrame)
+        .field("max_lenght", &ReplayRecord::max_lenght)
+        .field("lenght", &ReplayRecord::lenght)
+        .field("frame_index", &ReplayRecord::frame_index);
+}
+
+} // namespace game

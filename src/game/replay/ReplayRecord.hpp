@@ -1,0 +1,51 @@
+#pragma once
+
+#include "engine/animation/Animator.hpp"
+#include "engine/core/World.hpp"
+#include "game/replay/FrameRing.hpp"
+#include "game/replay/ReplayPlayer.hpp"
+
+#include <vector>
+
+namespace game {
+
+// Keeps the newest `max_lenght` snapshots of its object, one per tick while
+// the replay records, and puts the object back into them on playback.
+class ReplayRecord : public engine::Component {
+    ENGINE_COMPONENT(ReplayRecord)
+public:
+    engine::Handle<ReplayPlayer> oynatici;
+    // May be empty: then only the pose is recorded.
+    engine::Handle<engine::Animator> animasyon;
+
+    void on_start() override;
+    void on_update() override;
+    void on_destroy() override;
+
+    void Play();
+    void SetFrame(int index) { frame_index = index; }
+    int GetFrame() const { return frame_index; }
+    int Lenght() const { return lenght; }
+
+    // The snapshot at an index, oldest first; for readouts and tests.
+    const Frame& held(int index) const { return frames.at(index); }
+
+    static void describe(engine::TypeBuilder<ReplayRecord>& type);
+
+private:
+    void Ekle(Frame frame);
+    const Frame* Get_Frame();
+    std::vector<AnimationRecord> read_parameters() const;
+    void apply(const Frame& frame);
+    void fill_missed_ticks(const Frame& now);
+
+    FrameRing frames;
+    std::vector<AnimationRecord> animasyon_records;
+    int max_lenght = 0;
+    int lenght = 0;
+    int frame_index = -1;
+    // The controller's recording tick of the newest snapshot.
+    long long recorded_tick = 0;
+};
+
+} // namespace game

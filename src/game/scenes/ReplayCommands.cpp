@@ -1,0 +1,84 @@
+#include "game/scenes/ReplayCommands.hpp"
+
+#include "engine/core/World.hpp"
+#include "game/replay/Game.hpp"
+#include "game/replay/ReplayPlayer.hpp"
+#include "game/replay/ReplayRecord.hpp"
+
+#include <glm/geometric.hpp>
+
+namespace game {
+namespace {
+
+using nlohmann::ordered_json;
+
+bool stands_at(const ReplayRecord& record, int index) {
+    if (index < 0 || index >= record.Lenght()) {
+        return false;
+    }
+    const auto& object = record.game_object();
+    return glm::distance(object.position(), record.held(index).Position()) < 1e-3f;
+}
+
+ordered_json describe_recorder(const ReplayRecord& record) {
+    ordered_json line;
+    line["object"] = record.game_object().name();
+    line["lenght"] = record.Lenght();
+    line["frame_index"] = record.GetFrame();
+    line["at_oldest"] = stands_at(record, 0);
+    line["at_newest"] = stands_at(record, record.Lenght() - 1);
+    return line;
+}
+
+ordered_json describe_camera(const ReplayPlayer& player) {
+    const int index = player.active_camera();
+    if (index < 0 || index >= static_cast<int>(player.kameralar.size())) {
+        return nullptr;
+    }
+    const auto* camera = player.kameralar[static_cast<std::size_t>(index)].get();
+    if (!camera) {
+        return nullptr;
+    }
+    const auto angles = camera->game_object().local_euler_angles();
+    return {{"index", index},
+            {"object", camera->game_object().name()},
+            {"enabled", camera->enabled()},
+            {"field_of_view", camera->field_of_view},
+            {"angles", {angles.x, angles.y, angles.z}}};
+}
+
+engine::ScenarioCommand::Problem print_replay(engine::ScenarioContext& context) {
+    auto* player = context.world.find_component<ReplayPlayer>(true);
+    if (!player) {
+        return "this scene has no ReplayPlayer";
+    }
+    ordered_json line;
+    line["kind"] = "replay";
+    line["mode"] = mode_name(Game::Game_Mode());
+    line["time_scale"] = context.world.time().time_scale;
+    const auto* canvas = player->cnvs.get();
+    line["open"] = canvas && canvas->game_object().active_self();
+    line["camera"] = describe_camera(*player);
+    if (const auto* slider = player->slider.get()) {
+        line["slider"] = {{"value", slider->value()},
+                          {"max", slider->max_value()},
+                          {"held", player->slider_held()}};
+    } else {
+        line["slider"] = nullptr;
+    }
+    ordered_json recorders = ordered_json::array();
+    for (const auto* record : player->recorders()) {
+        recorders.push_back(describe_recorder(*record));
+    }
+    line["recorders"] = std::move(recorders);
+    context.emit(std::move(line));
+    return std::nullopt;
+}
+
+} // namespace
+
+std::vector<engine::ScenarioCommand> replay_scenario_commands() {
+    return {{"print-replay", 0, 0, {}, print_replay}};
+}
+
+} // namespace game
