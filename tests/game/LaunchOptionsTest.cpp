@@ -135,7 +135,9 @@ TEST(LaunchOptions, EveryOptionInTheHelpIsOneThatSetKnows) {
         const auto problem = options.set(option.name, "?");
         ASSERT_TRUE(problem) << option.name;
         EXPECT_EQ(problem->find("there is no option"), std::string::npos) << *problem;
-        EXPECT_FALSE(option.values.empty()) << option.name;
+        // A switch (no values in the help) is given without a value.
+        EXPECT_EQ(!options.set(option.name, ""), option.values.empty()) << option.name;
     }
+    LaunchOptions::pending().clear(); // the switch is a process-wide choice
     EXPECT_EQ(LaunchOptions::names().size(), help.size());
 }

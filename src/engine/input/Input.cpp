@@ -6,9 +6,9 @@ namespace engine {
 namespace {
 
 constexpr std::array<const char*, static_cast<std::size_t>(Key::Count)> key_names = {
-    "LeftArrow", "RightArrow", "UpArrow", "DownArrow", "A",      "D",   "W",   "S",
-    "Space",     "H",          "C",       "P",         "V",      "Z",   "X",   "Q",
-    "E",         "R",          "T",       "Escape",    "Return", "F11", "Tab", "Back", "F3"};
+    "LeftArrow", "RightArrow", "UpArrow", "DownArrow", "A",   "D",    "W", "S", "Space",
+    "H",         "C",          "P",       "V",         "Z",   "X",    "Q", "E", "R",
+    "T",         "Escape",     "Return",  "F11",       "Tab", "Back", "F3"};
 
 } // namespace
 

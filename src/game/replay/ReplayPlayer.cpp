@@ -140,8 +140,7 @@ void ReplayPlayer::Slider_Break() {
 }
 
 void ReplayPlayer::Ekle(ReplayRecord& record) {
-    replay_records.push_back(
-        std::static_pointer_cast<ReplayRecord>(record.shared_from_this()));
+    replay_records.push_back(std::static_pointer_cast<ReplayRecord>(record.shared_from_this()));
 }
 
 void ReplayPlayer::Remove(ReplayRecord& record) {
@@ -153,12 +152,12 @@ void ReplayPlayer::Remove(ReplayRecord& record) {
 
 void ReplayPlayer::replayEvent() {
     auto* canvas = cnvs.get();
-    if (canvas && canvas->game_object().active_self()) {
-        canvas->game_object().set_active(false);
+    if (canvas && canvas->active_self()) {
+        canvas->set_active(false);
         Exit();
     } else {
         if (canvas) {
-            canvas->game_object().set_active(true);
+            canvas->set_active(true);
         }
         Replay();
     }

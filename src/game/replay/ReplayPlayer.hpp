@@ -2,7 +2,6 @@
 
 #include "engine/core/World.hpp"
 #include "engine/render/Camera.hpp"
-#include "engine/ui/Canvas.hpp"
 #include "engine/ui/Slider.hpp"
 
 #include <memory>
@@ -25,7 +24,10 @@ public:
     float zoom_index = 5;
     float rotation_index = 2;
     std::vector<engine::Handle<engine::Camera>> kameralar;
-    engine::Handle<engine::Canvas> cnvs;
+    // The replay's controls, shown while a replay is open: a panel laid
+    // over the run's own screen, so that it takes every touch meant for
+    // what lies under it.
+    engine::Handle<engine::GameObject> cnvs;
 
     void on_create() override;
     void on_update() override;

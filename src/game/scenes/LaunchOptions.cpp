@@ -95,6 +95,9 @@ std::vector<std::string> LaunchOptions::names() {
 
 std::optional<std::string> LaunchOptions::set(std::string_view name, std::string_view value) {
     if (name == "show-fps") {
+        if (!value.empty()) {
+            return fmt::format("--show-fps takes no value, not \"{}\"", value);
+        }
         // A preference for every scene, not a choice of run.
         FrameRateToggle::shown = true;
         return std::nullopt;

@@ -57,7 +57,7 @@ engine::ScenarioCommand::Problem print_replay(engine::ScenarioContext& context) 
     line["mode"] = mode_name(Game::Game_Mode());
     line["time_scale"] = context.world.time().time_scale;
     const auto* canvas = player->cnvs.get();
-    line["open"] = canvas && canvas->game_object().active_self();
+    line["open"] = canvas && canvas->active_self();
     line["camera"] = describe_camera(*player);
     if (const auto* slider = player->slider.get()) {
         line["slider"] = {{"value", slider->value()},

@@ -74,8 +74,7 @@ engine::Handle<engine::Camera> lens(engine::GameObject& object, float field_of_v
 
 // Behind the car is the chase camera; the other two ride on a rig that
 // follows the car along the road.
-std::vector<engine::Handle<engine::Camera>> replay_cameras(engine::World& world,
-                                                           GameManager& run) {
+std::vector<engine::Handle<engine::Camera>> replay_cameras(engine::World& world, GameManager& run) {
     std::vector<engine::Handle<engine::Camera>> cameras;
     if (auto* chase = world.find_with_tag("MainCamera")) {
         if (auto* camera = chase->get_component<engine::Camera>()) {
@@ -95,12 +94,9 @@ std::vector<engine::Handle<engine::Camera>> replay_cameras(engine::World& world,
     return cameras;
 }
 
-void add_openers(engine::World& world, ReplayPlayer& player, GameManager& run) {
-    if (auto* canvas = run.MyGamePlayAnimator ? &run.MyGamePlayAnimator->game_object() : nullptr) {
-        load_screen(world, "replay_pause_button", {&player}, &hud_widget(*canvas, "PausePanel"));
-        load_screen(world, "replay_results_button", {&player},
-                    &hud_widget(*canvas, "GameOverScreen"));
-    }
+void add_openers(engine::World& world, ReplayPlayer& player, engine::GameObject& canvas) {
+    load_screen(world, "replay_pause_button", {&player}, &hud_widget(canvas, "PausePanel"));
+    load_screen(world, "replay_results_button", {&player}, &hud_widget(canvas, "GameOverScreen"));
 }
 
 } // namespace
@@ -109,10 +105,14 @@ void add_replay(engine::World& world, GameManager& run) {
     auto& object = world.create_object("ReplayPlayer");
     auto& player = object.add_component<ReplayPlayer>();
     player.max_lenght = replay_ticks;
-    auto& canvas = load_screen(world, "replay", {&player});
-    canvas.set_active(false);
     player.kameralar = replay_cameras(world, run);
-    add_openers(world, player, run);
+    // On the run's canvas, above its panels: open, it covers the run's
+    // controls as the pause panel does.
+    if (auto* animator = run.MyGamePlayAnimator.get()) {
+        auto& canvas = animator->game_object();
+        load_screen(world, "replay", {&player}, &canvas);
+        add_openers(world, player, canvas);
+    }
 
     const auto handle = engine::handle_of(player);
     record_player_cars(run, handle);

@@ -57,8 +57,9 @@ engine::OptionTable DesktopOptions::table(const engine::GameHooks& game) {
             {"scene", "NAME", "open this scene instead of the main menu"},
         });
     if (!game.options.empty()) {
-        options.section("Game (any of these but --control and --show-fps starts a run, not the menu):",
-                        game.options);
+        options.section(
+            "Game (any of these but --control and --show-fps starts a run, not the menu):",
+            game.options);
     }
     return options;
 }

@@ -50,7 +50,7 @@ TEST(DesktopOptions, BadValuesAreRefusedWithTheirName) {
 TEST(DesktopOptions, GameOptionsGoToTheGame) {
     std::vector<std::pair<std::string, std::string>> seen;
     engine::GameHooks game;
-    game.options = {{"weather", "", ""}, {"map", "", ""}, {"control", "", ""}};
+    game.options = {{"weather", "W", ""}, {"map", "M", ""}, {"control", "C", ""}};
     game.set_option = [&](std::string_view name,
                           std::string_view value) -> std::optional<std::string> {
         seen.emplace_back(name, value);

@@ -1,0 +1,221 @@
+#include "ReplayFixture.hpp"
+
+#include <vector>
+
+using engine::Key;
+using game::ReplayRecord;
+using testing_support::ReplayFixture;
+
+namespace {
+
+class ReplayPlayerTest : public ReplayFixture {
+protected:
+    bool open() const { return player->cnvs->active_self(); }
+
+    std::vector<engine::Camera*> cameras(int count) {
+        std::vector<engine::Camera*> made;
+        for (int i = 0; i < count; ++i) {
+            auto& camera = world()
+                               .create_object("Replay Camera " + std::to_string(i))
+                               .add_component<engine::Camera>();
+            camera.set_enabled(i == 0);
+            player->kameralar.push_back(engine::handle_of(camera));
+            made.push_back(&camera);
+        }
+        return made;
+    }
+};
+
+TEST_F(ReplayPlayerTest, EscapeOpensOnTheOldestThenClosesOnTheNewestAndRecordingGoesOn) {
+    auto& record = recorded("Car");
+    controller(100);
+    ticks(10);
+
+    tap(Key::Escape);
+    EXPECT_TRUE(open());
+    EXPECT_EQ(mode(), Mode::PLAY) << "REPLAY lasts one tick";
+    EXPECT_EQ(record.GetFrame(), 0);
+    EXPECT_EQ(x_of(record), 1.0f);
+
+    tap(Key::Escape);
+    EXPECT_FALSE(open());
+    EXPECT_EQ(mode(), Mode::RECORD) << "Exit lasts one tick";
+    // The car's recorder runs before the controller, so it also took the
+    // snapshot of the tick that opened the replay.
+    EXPECT_EQ(record.Lenght(), 11);
+    EXPECT_EQ(x_of(record), 11.0f) << "back at the newest";
+    EXPECT_EQ(time_scale(), 1.0f);
+    EXPECT_TRUE(logged("exit btn"));
+
+    ticks(1);
+    EXPECT_EQ(record.Lenght(), 12);
+    EXPECT_EQ(held_x(record, 11), 13.0f);
+}
+
+TEST_F(ReplayPlayerTest, ZoomStepsBeforeTestingSoItEndsUpToOneStepPastTheLimits) {
+    controller();
+    auto& lens = *cameras(1).front();
+    struct Case {
+        float from;
+        int presses;
+        bool in;
+        std::vector<float> seen;
+    };
+    const Case cases[] = {
+        {60, 11, true, {55, 50, 45, 40, 35, 30, 25, 20, 15, 10, 10}},
+        {12, 2, true, {7, 7}},
+        {88, 2, false, {93, 93}},
+    };
+    for (const auto& c : cases) {
+        lens.field_of_view = c.from;
+        for (int i = 0; i < c.presses; ++i) {
+            tap(c.in ? Key::Z : Key::X);
+            EXPECT_EQ(lens.field_of_view, c.seen[static_cast<std::size_t>(i)])
+                << "from " << c.from << ", press " << i + 1;
+        }
+    }
+}
+
+TEST_F(ReplayPlayerTest, VSwitchesToTheNextCameraAndOnlyThatOne) {
+    controller();
+    const auto lenses = cameras(3);
+    for (int expected : {1, 2, 0, 1}) {
+        tap(Key::V);
+        EXPECT_EQ(player->active_camera(), expected);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(lenses[static_cast<std::size_t>(i)]->enabled(), i == expected);
+        }
+    }
+}
+
+TEST_F(ReplayPlayerTest, HeldKeysTurnOneStepATickWithTheRemainderOfTheDividend) {
+    controller();
+    auto& lens = *cameras(1).front();
+    auto angles = [&lens] { return lens.game_object().local_euler_angles(); };
+    platform->input().press(Key::R);
+    ticks(1);
+    EXPECT_NEAR(angles().y, 358.0f, 1e-3f) << "0 - 2 is -2, which reads back as 358";
+    ticks(2);
+    EXPECT_NEAR(angles().y, 354.0f, 1e-3f);
+    platform->input().release(Key::R);
+    platform->input().press(Key::Q);
+    platform->input().press(Key::T);
+    ticks(3);
+    EXPECT_NEAR(angles().x, 6.0f, 1e-3f);
+    EXPECT_NEAR(angles().y, 0.0f, 1e-3f) << "(358 + 2) % 360 after three steps right";
+    EXPECT_NEAR(angles().z, 0.0f, 1e-3f);
+}
+
+TEST_F(ReplayPlayerTest, AHeldSliderPutsEveryCursorOnItsValueRoundedHalfToEven) {
+    auto& record = recorded("Car");
+    controller();
+    ticks(10);
+    player->replayEvent();
+    ticks(1);
+    player->Pause();
+    player->Click_Slider();
+    struct Case {
+        float value;
+        int cursor;
+    };
+    for (const Case& c : {Case{2.5f, 2}, Case{3.5f, 4}, Case{6.49f, 6}, Case{6.51f, 7}}) {
+        player->slider->set_value(c.value);
+        ticks(1);
+        EXPECT_EQ(record.GetFrame(), c.cursor) << c.value;
+        EXPECT_EQ(x_of(record), held_x(record, c.cursor)) << "paused: the slider's own snapshot";
+    }
+    player->Slider_Break();
+    EXPECT_EQ(mode(), Mode::PLAY);
+    ticks(1);
+    EXPECT_EQ(record.GetFrame(), 8) << "played on from where it was let go";
+    EXPECT_EQ(player->slider->value(), 7.0f) << "the slider shows the cursor before the step";
+}
+
+TEST_F(ReplayPlayerTest, PlaybackPausesOnTheNewestAndPlayStopsThereAgainAtOnce) {
+    auto& record = recorded("Car");
+    controller();
+    ticks(5);
+    player->replayEvent();
+    ticks(5);
+    EXPECT_EQ(record.GetFrame(), 4);
+    EXPECT_EQ(mode(), Mode::PLAY);
+    ticks(1);
+    EXPECT_EQ(mode(), Mode::PAUSE);
+    EXPECT_EQ(x_of(record), 5.0f);
+    EXPECT_EQ(count_logged("REplay bitti"), 1);
+    ticks(3);
+    EXPECT_EQ(time_scale(), 0.0f);
+    EXPECT_EQ(record.GetFrame(), 4);
+
+    player->Play();
+    EXPECT_EQ(time_scale(), 1.0f);
+    ticks(1);
+    EXPECT_EQ(mode(), Mode::PAUSE);
+    EXPECT_EQ(record.GetFrame(), 4);
+    EXPECT_EQ(x_of(record), 5.0f);
+    EXPECT_EQ(count_logged("REplay bitti"), 2);
+}
+
+TEST_F(ReplayPlayerTest, TheSliderFollowsTheLastRegisteredRecorder) {
+    auto& longer = recorded("Longer");
+    controller(5);
+    ticks(1);
+    player->max_lenght = 3;
+    auto& shorter = recorded("Shorter");
+    ticks(9);
+    ASSERT_EQ(longer.Lenght(), 5);
+    ASSERT_EQ(shorter.Lenght(), 3);
+
+    player->replayEvent();
+    ticks(1);
+    EXPECT_EQ(player->slider->max_value(), 3.0f);
+    EXPECT_EQ(player->slider->value(), 0.0f);
+    ticks(3);
+    EXPECT_EQ(mode(), Mode::PAUSE) << "the shorter one ran past its newest first";
+    EXPECT_EQ(longer.GetFrame(), 3);
+}
+
+TEST_F(ReplayPlayerTest, ADestroyedRecorderLeavesTheListAndPlaybackGoesOn) {
+    auto& kept = recorded("Kept");
+    auto& gone = recorded("Gone");
+    controller();
+    ticks(6);
+    ASSERT_EQ(player->recorders().size(), 2u);
+    world().destroy(gone.game_object());
+    ticks(1);
+    ASSERT_EQ(player->recorders().size(), 1u);
+    EXPECT_EQ(player->recorders().front(), &kept);
+
+    player->replayEvent();
+    ticks(8);
+    EXPECT_EQ(mode(), Mode::PAUSE);
+    EXPECT_EQ(x_of(kept), 7.0f);
+}
+
+// An object that appears while the replay is open has nothing to show; it
+// must not end the others' playback.
+TEST_F(ReplayPlayerTest, ARecorderThatHoldsNothingIsSkipped) {
+    auto& record = recorded("Car");
+    controller();
+    ticks(6);
+    player->replayEvent();
+    ticks(1);
+    recorded("Spawned");
+    ticks(3);
+    EXPECT_EQ(mode(), Mode::PLAY);
+    EXPECT_EQ(record.GetFrame(), 3);
+    EXPECT_FALSE(logged("REplay bitti"));
+}
+
+TEST_F(ReplayPlayerTest, CamerasAndRecordersMayBeMissing) {
+    controller();
+    EXPECT_NO_FATAL_FAILURE(player->Camera_Change());
+    player->Zoom();
+    player->Camera_rot_up();
+    tap(Key::Escape);
+    EXPECT_EQ(mode(), Mode::PLAY);
+    tap(Key::Escape);
+    EXPECT_EQ(mode(), Mode::RECORD);
+}
+
+} // namespace
