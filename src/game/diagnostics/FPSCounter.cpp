@@ -5,12 +5,14 @@
 namespace game {
 
 void FPSCounter::on_start() {
-    m_FpsNextPeriod = static_cast<float>(time().realtime_since_startup) + fpsMeasurePeriod;
+    displayed_realtime_ = time().realtime_since_startup;
+    m_FpsNextPeriod = static_cast<float>(displayed_realtime_) + fpsMeasurePeriod;
 }
 
 // Counted in the drawing pass: once per displayed frame.
 void FPSCounter::on_gui() {
-    frame_displayed(time().realtime_since_startup);
+    displayed_realtime_ += time().display_delta_time;
+    frame_displayed(displayed_realtime_);
 }
 
 void FPSCounter::frame_displayed(double realtime_since_startup) {

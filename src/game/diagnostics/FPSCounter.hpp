@@ -22,6 +22,9 @@ public:
 
     // One displayed frame, ending at this real time since start-up.
     void frame_displayed(double realtime_since_startup);
+    // Real time as the display lives it: the rules' clock lets go of most of
+    // a long stall, the readout must not.
+    double displayed_realtime() const { return displayed_realtime_; }
 
     static void describe(engine::TypeBuilder<FPSCounter>& type);
 
@@ -29,6 +32,7 @@ private:
     int m_FpsAccumulator = 0;
     float m_FpsNextPeriod = 0;
     int m_CurrentFps = 0;
+    double displayed_realtime_ = 0;
 };
 
 } // namespace game

@@ -11,7 +11,7 @@ namespace game {
 // The drawing pass runs once per displayed frame, so this is where displayed
 // frames are counted; the rules' ticks may be more or fewer.
 void FPSscript::on_gui() {
-    frame_displayed(time().unscaled_delta_time);
+    frame_displayed(time().display_delta_time);
     if (draws) {
         draw();
     }

@@ -5,6 +5,7 @@
 #include "game/replay/ReplayPlayer.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace game {
 
@@ -80,6 +81,21 @@ void ReplayRecord::fill_missed_ticks(const Frame& now) {
     }
 }
 
+// The rules go on running during a replay, and some move their objects
+// after the controller has played them (traffic drives in the late tick):
+// the snapshot shown has the last word before the frame is drawn.
+void ReplayRecord::on_late_update() {
+    const int index = std::exchange(shown_index, -1);
+    if (Game::Game_Mode() == Game::Game_Modes::RECORD || index < 0 || index >= lenght) {
+        return;
+    }
+    const Frame& frame = frames.at(index);
+    auto& object = game_object();
+    object.set_position(frame.Position());
+    object.set_rotation(frame.Rotation());
+    object.set_local_scale(frame.Scale_());
+}
+
 void ReplayRecord::Ekle(Frame frame) {
     if (max_lenght < 1) {
         return;
@@ -126,6 +142,7 @@ void ReplayRecord::Play() {
         return;
     }
     apply(*frame);
+    shown_index = frame_index;
 }
 
 void ReplayRecord::apply(const Frame& frame) {

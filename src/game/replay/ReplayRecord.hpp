@@ -20,6 +20,7 @@ public:
 
     void on_start() override;
     void on_update() override;
+    void on_late_update() override;
     void on_destroy() override;
 
     void Play();
@@ -46,6 +47,8 @@ private:
     int frame_index = -1;
     // The controller's recording tick of the newest snapshot.
     long long recorded_tick = 0;
+    // The snapshot Play put the object into this tick, or -1.
+    int shown_index = -1;
 };
 
 } // namespace game

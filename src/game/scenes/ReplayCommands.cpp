@@ -5,7 +5,10 @@
 #include "game/replay/ReplayPlayer.hpp"
 #include "game/replay/ReplayRecord.hpp"
 
+#include <cmath>
+#include <exception>
 #include <glm/geometric.hpp>
+#include <string>
 
 namespace game {
 namespace {
@@ -75,10 +78,56 @@ engine::ScenarioCommand::Problem print_replay(engine::ScenarioContext& context) 
     return std::nullopt;
 }
 
+engine::ScenarioCommand::Problem check_slider_value(const std::vector<std::string>& words) {
+    try {
+        std::size_t used = 0;
+        const float value = std::stof(words[0], &used);
+        if (used == words[0].size() && std::isfinite(value) && value >= 0) {
+            return std::nullopt;
+        }
+    } catch (const std::exception&) {
+    }
+    return "hold-replay-slider takes a snapshot index of 0 or more, not \"" + words[0] + "\"";
+}
+
+ReplayPlayer* slider_owner(engine::ScenarioContext& context, std::string& problem) {
+    auto* player = context.world.find_component<ReplayPlayer>();
+    if (!player || !player->slider) {
+        problem = "this scene has no ReplayPlayer with a slider";
+        return nullptr;
+    }
+    return player;
+}
+
+// A finger that grabs the slider and stays down, so the replay follows it
+// from the next tick on; a click or a drag would let go at once.
+engine::ScenarioCommand::Problem hold_slider(engine::ScenarioContext& context) {
+    std::string problem;
+    auto* player = slider_owner(context, problem);
+    if (!player) {
+        return problem;
+    }
+    player->Click_Slider();
+    player->slider->set_value(std::stof(context.words[0]));
+    return std::nullopt;
+}
+
+engine::ScenarioCommand::Problem release_slider(engine::ScenarioContext& context) {
+    std::string problem;
+    auto* player = slider_owner(context, problem);
+    if (!player) {
+        return problem;
+    }
+    player->Slider_Break();
+    return std::nullopt;
+}
+
 } // namespace
 
 std::vector<engine::ScenarioCommand> replay_scenario_commands() {
-    return {{"print-replay", 0, 0, {}, print_replay}};
+    return {{"print-replay", 0, 0, {}, print_replay},
+            {"hold-replay-slider", 1, 1, check_slider_value, hold_slider},
+            {"release-replay-slider", 0, 0, {}, release_slider}};
 }
 
 } // namespace game

@@ -12,6 +12,9 @@ namespace game {
 //                  the slider's value and maximum, and each recorder's
 //                  object, length and cursor, with whether its object
 //                  stands at its oldest or its newest snapshot
+//   hold-replay-slider VALUE   a finger holds the replay's slider at VALUE
+//                  (a snapshot index) until
+//   release-replay-slider      lets go of it, which plays on
 std::vector<engine::ScenarioCommand> replay_scenario_commands();
 
 } // namespace game

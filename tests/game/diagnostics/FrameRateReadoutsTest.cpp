@@ -1,10 +1,11 @@
+#include "game/scenes/FrameRateReadouts.hpp"
+
 #include "engine/input/Input.hpp"
 #include "engine/ui/GuiOverlay.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/diagnostics/FPSCounter.hpp"
 #include "game/diagnostics/FPSscript.hpp"
 #include "game/diagnostics/FrameRateToggle.hpp"
-#include "game/scenes/FrameRateReadouts.hpp"
 #include "game/scenes/LaunchOptions.hpp"
 #include "platform/headless/HeadlessPlatform.hpp"
 
@@ -79,10 +80,11 @@ TEST_F(FrameRateReadoutsTest, ASteadySixtyReadsSixtyTwiceASecond) {
 
 TEST_F(FrameRateReadoutsTest, AfterAStallEachFrameClosesAWindowUntilTheClockIsCaughtUp) {
     counter_with_label();
-    headless.run_frames(60);
+    headless.run_frames(120);
+    ASSERT_EQ(readout(), 60);
+    // The rules let go of most of a two-second stall; the readout counts it.
     headless.set_frame_time(2.0);
     headless.run_frames(1);
-    EXPECT_EQ(readout(), 60) << "the stalled frame ends the window that was open";
     headless.set_frame_time(1.0 / 60.0);
     for (int frame = 0; frame < 3; ++frame) {
         headless.run_frames(1);
