@@ -100,9 +100,8 @@ protected:
     }
     static long long count_logged(const std::string& text) {
         const auto lines = engine::Log::instance().lines();
-        return std::count_if(lines.begin(), lines.end(), [&text](const engine::Log::Line& line) {
-            return line.text == text;
-        });
+        return std::count_if(lines.begin(), lines.end(),
+                             [&text](const engine::Log::Line& line) { return line.text == text; });
     }
 
     void tap(engine::Key key) {

@@ -110,8 +110,8 @@ TEST_F(ReplayRecordTest, EachCallSetsTheTimeScaleFromTheMode) {
         Mode mode;
         float scale;
     };
-    for (const Case& c : {Case{Mode::PLAY, 1.0f}, Case{Mode::PAUSE, 0.0f},
-                          Case{Mode::Slider, 1.0f}, Case{Mode::PAUSE, 0.0f}}) {
+    for (const Case& c : {Case{Mode::PLAY, 1.0f}, Case{Mode::PAUSE, 0.0f}, Case{Mode::Slider, 1.0f},
+                          Case{Mode::PAUSE, 0.0f}}) {
         game::Game::Game_Mode(c.mode);
         record.SetFrame(3);
         world().set_time_scale(0.5f);
