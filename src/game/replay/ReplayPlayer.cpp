@@ -153,13 +153,22 @@ void ReplayPlayer::Remove(ReplayRecord& record) {
 void ReplayPlayer::replayEvent() {
     auto* canvas = cnvs.get();
     if (canvas && canvas->active_self()) {
-        canvas->set_active(false);
+        show_controls(false);
         Exit();
     } else {
-        if (canvas) {
-            canvas->set_active(true);
-        }
+        show_controls(true);
         Replay();
+    }
+}
+
+void ReplayPlayer::show_controls(bool shown) {
+    if (auto* canvas = cnvs.get()) {
+        canvas->set_active(shown);
+    }
+    for (const auto& other : hidden_while_open) {
+        if (auto* screen = other.get()) {
+            screen->set_enabled(!shown);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/World.hpp"
 #include "engine/render/Camera.hpp"
+#include "engine/ui/Canvas.hpp"
 #include "engine/ui/Slider.hpp"
 
 #include <memory>
@@ -24,10 +25,12 @@ public:
     float zoom_index = 5;
     float rotation_index = 2;
     std::vector<engine::Handle<engine::Camera>> kameralar;
-    // The replay's controls, shown while a replay is open: a panel laid
-    // over the run's own screen, so that it takes every touch meant for
-    // what lies under it.
+    // The replay's controls (the canvas's object), shown while a replay is
+    // open.
     engine::Handle<engine::GameObject> cnvs;
+    // Screens that step aside while a replay is open, so that the replay is
+    // seen and its controls alone take touches: the run's own panels.
+    std::vector<engine::Handle<engine::Canvas>> hidden_while_open;
 
     void on_create() override;
     void on_update() override;
@@ -64,6 +67,7 @@ private:
     void follow_slider(ReplayRecord& record);
     engine::Camera* active_lens() const;
     void turn(int axis, float step);
+    void show_controls(bool shown);
 
     // Weak, as handles are; a copied controller keeps pointing at the
     // originals' recorders, which is all a copy could mean.

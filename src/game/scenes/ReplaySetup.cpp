@@ -106,12 +106,13 @@ void add_replay(engine::World& world, GameManager& run) {
     auto& player = object.add_component<ReplayPlayer>();
     player.max_lenght = replay_ticks;
     player.kameralar = replay_cameras(world, run);
-    // On the run's canvas, above its panels: open, it covers the run's
-    // controls as the pause panel does.
+    load_screen(world, "replay", {&player}).set_active(false);
     if (auto* animator = run.MyGamePlayAnimator.get()) {
         auto& canvas = animator->game_object();
-        load_screen(world, "replay", {&player}, &canvas);
         add_openers(world, player, canvas);
+        if (auto* screen = canvas.get_component<engine::Canvas>()) {
+            player.hidden_while_open.push_back(engine::handle_of(*screen));
+        }
     }
 
     const auto handle = engine::handle_of(player);

@@ -29,16 +29,20 @@ protected:
 TEST_F(ReplayPlayerTest, EscapeOpensOnTheOldestThenClosesOnTheNewestAndRecordingGoesOn) {
     auto& record = recorded("Car");
     controller(100);
+    auto& run_screen = world().create_object("Run Canvas").add_component<engine::Canvas>();
+    player->hidden_while_open.push_back(engine::handle_of(run_screen));
     ticks(10);
 
     tap(Key::Escape);
     EXPECT_TRUE(open());
+    EXPECT_FALSE(run_screen.enabled()) << "the run's panels step aside";
     EXPECT_EQ(mode(), Mode::PLAY) << "REPLAY lasts one tick";
     EXPECT_EQ(record.GetFrame(), 0);
     EXPECT_EQ(x_of(record), 1.0f);
 
     tap(Key::Escape);
     EXPECT_FALSE(open());
+    EXPECT_TRUE(run_screen.enabled());
     EXPECT_EQ(mode(), Mode::RECORD) << "Exit lasts one tick";
     // The car's recorder runs before the controller, so it also took the
     // snapshot of the tick that opened the replay.
