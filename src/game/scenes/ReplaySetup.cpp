@@ -88,8 +88,8 @@ std::vector<engine::Handle<engine::Camera>> replay_cameras(engine::World& world,
     beside.set_local_euler_angles({6.0f, -125.0f, 0.0f});
     cameras.push_back(lens(beside, 50.0f));
     auto& above = world.create_object("Replay Above Camera", &rig);
-    above.set_local_position({0.0f, 32.0f, -6.0f});
-    above.set_local_euler_angles({70.0f, 0.0f, 0.0f});
+    above.set_local_position({0.0f, 32.0f, -18.0f});
+    above.set_local_euler_angles({60.0f, 0.0f, 0.0f});
     cameras.push_back(lens(above, 55.0f));
     return cameras;
 }
