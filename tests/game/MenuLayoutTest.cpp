@@ -1,9 +1,9 @@
 // The screens fit every landscape screen a player may have: at 16:9, 4:3,
 // 1:1 and a phone's 20:9 every label and control of the menus, the driving
-// display, the pause panel, the revive offer and the results lies inside the
-// screen and no two controls lie over one another. On the run's own screens
-// no two boxes, labels or controls of one panel share any of the screen,
-// and nothing sticks out of the box it belongs to.
+// display, the pause panel, the revive offer, the results and the replay lies
+// inside the screen and no two controls lie over one another. On the run's
+// own screens no two boxes, labels or controls of one panel share any of the
+// screen, and nothing sticks out of the box it belongs to.
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/RectTransform.hpp"
@@ -117,6 +117,13 @@ const Layout layouts[] = {
          platform.run_frames(1); // the results' own set-up
          game::RankPromotion::RP->Toggle_ADNotAvailable(true);
      }},
+    {"replay", "Level_1", call("ReplayPlayer", "replayEvent")},
+    {"replay over the results", "Level_1",
+     [](platform::HeadlessPlatform& platform) {
+         end_the_run(platform);
+         platform.run_frames(1);
+         call("ReplayPlayer", "replayEvent")(platform);
+     }},
 };
 
 constexpr glm::vec2 screen_sizes[] = {
@@ -213,6 +220,9 @@ void expect_on_screen_and_apart(engine::World& world, glm::vec2 size) {
     const engine::Rect screen{{0, 0}, size};
     std::vector<engine::Selectable*> controls;
     for (auto* canvas : world.find_components<engine::Canvas>()) {
+        if (!canvas->enabled()) {
+            continue; // a switched-off canvas shows nothing and takes no touch
+        }
         for (auto* object : canvas->draw_order()) {
             auto* rect = object->get_component<engine::RectTransform>();
             const bool shown = object->get_component<engine::Text>() ||
