@@ -185,39 +185,57 @@ TEST_F(CrashWindowTest, ACrashThrowsSparksAndSmokeAndTheWreckStaysInView) {
     EXPECT_GT(changed_by(hiding_meshes(*car().find_child("Body")), around(*wreck, 150)), 1500);
 }
 
-TEST_F(CrashWindowTest, TheHoodViewIsAStripOfShadedHoodUnderControlsThatReadAndSurvivesAPause) {
-    start({"--weather", "day", "--map", "1", "--mode", "one-way", "--car", "0"});
+TEST_F(CrashWindowTest, TheHoodViewIsAStripOfHoodUnderControlsThatReadOnEveryCar) {
+    const char* const shots[] = {"hood-hatchback.png", "hood-sedan.png", "hood-roadster.png",
+                                 "hood-muscle.png"};
+    for (int index = 0; index < 4; ++index) {
+        const std::string car_index = std::to_string(index);
+        start({"--weather", "day", "--map", "1", "--mode", "one-way", "--control", "buttons",
+               "--car", car_index.c_str()});
+        run().ToggleAcceleration(true);
+        frames(30);
+        run().ChangeCamera();
+        frames(20);
+        save(shots[index]);
+        // The hood covers the bottom rows only.
+        auto& body = *car().find_child("Body");
+        const Box lower_half{0, size().y / 2, size().x, size().y};
+        const int hood = changed_by(hiding_meshes(body), lower_half);
+        const int screen = size().x * size().y;
+        EXPECT_GT(hood, screen / 30) << shots[index] << ": the hood shows";
+        EXPECT_LT(hood, screen / 4) << shots[index] << ": less than a quarter of the screen";
+
+        // Each control stands out from the paint beside it: by its plate, or
+        // where the plate is as dark as the paint, by its rim.
+        const Pixels seen = picture();
+        const glm::vec3 paint =
+            mean(seen, {size().x / 3, size().y - 24, size().x / 3 + 60, size().y - 4});
+        for (const char* control : {"Brake", "Accelerate", "Left"}) {
+            const Box whole = widget_box(control, 0);
+            const glm::vec3 plate = mean(seen, widget_box(control, 12));
+            const glm::vec3 rim =
+                mean(seen, {whole.x0 + 20, whole.y1 - 3, whole.x1 - 20, whole.y1});
+            const float contrast = std::max(glm::length(plate - paint), glm::length(rim - paint));
+            EXPECT_GT(contrast, 60.0f)
+                << shots[index] << ", " << control << ": plate " << plate.r << "," << plate.g << ","
+                << plate.b << ", rim " << rim.r << "," << rim.g << "," << rim.b << " on paint "
+                << paint.r << "," << paint.g << "," << paint.b;
+        }
+    }
+}
+
+TEST_F(CrashWindowTest, PausingInTheHoodViewKeepsTheRoadBehindThePausePanel) {
+    start({"--weather", "day", "--map", "1", "--mode", "one-way"});
     run().ToggleAcceleration(true);
-    frames(60);
+    frames(30);
     run().ChangeCamera();
-    frames(20);
-    save("hood-driving.png");
-    // The hood covers the bottom rows only.
-    auto& body = *car().find_child("Body");
-    const Box lower_half{0, size().y / 2, size().x, size().y};
-    const int hood = changed_by(hiding_meshes(body), lower_half);
-    const int screen = size().x * size().y;
-    EXPECT_GT(hood, screen / 30) << "the hood shows";
-    EXPECT_LT(hood, screen / 4) << "and takes less than a quarter of the screen";
-
-    // The brake pedal stands out from the red hood beside it.
-    const Box brake = widget_box("Brake", 12);
-    const Pixels seen = picture();
-    const glm::vec3 pedal = mean(seen, brake);
-    const glm::vec3 paint =
-        mean(seen, {size().x / 3, size().y - 24, size().x / 3 + 60, size().y - 4});
-    EXPECT_GT(paint.r, 150.0f) << "the red hood is where it is sampled";
-    EXPECT_GT(glm::length(pedal - paint), 60.0f)
-        << "pedal " << pedal.r << "," << pedal.g << "," << pedal.b << " on " << paint.r << ","
-        << paint.g << "," << paint.b;
-
+    frames(10);
     run().PauseGame(true);
     frames(10);
     save("hood-paused.png");
     const Box middle_left{size().x / 20, size().y / 3, size().x / 4, size().y * 2 / 3};
     const glm::vec3 behind = mean(picture(), middle_left);
     EXPECT_GT(behind.r + behind.g + behind.b, 60.0f) << "the road behind the pause panel";
-    run().PauseGame(false);
 }
 
 TEST_F(CrashWindowTest, TheBoostFlameIsDrawnBehindTheCar) {

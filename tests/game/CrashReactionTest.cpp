@@ -135,4 +135,23 @@ TEST_F(CrashReaction, TheChaseCameraTakesTheScenesAimBackWhenTheRunGoesOn) {
     EXPECT_FLOAT_EQ(camera->position().z, car().position().z - 17.0f);
 }
 
+TEST_F(CrashReaction, TheBoostFlameGoesOutWithTheBoostEvenWithTheGasHeld) {
+    start({{"mode", "one-way"}});
+    frames(5);
+    run().ToggleAcceleration(true);
+    run().ToggleNOS(true);
+    frames(10);
+    auto& flame = *car().find_child("NOS Flame");
+    ASSERT_TRUE(flame.active_self());
+    run().ToggleNOS(false);
+    frames(1);
+    EXPECT_FALSE(flame.active_self()) << "gas alone";
+    run().ToggleNOS(true);
+    frames(1);
+    ASSERT_TRUE(flame.active_self());
+    run().NOS_Available = -1; // the tank runs dry with both held
+    frames(1);
+    EXPECT_FALSE(flame.active_self()) << "an empty tank";
+}
+
 } // namespace

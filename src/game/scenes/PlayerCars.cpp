@@ -66,7 +66,7 @@ engine::GameObject& crash_effect(engine::GameObject& car, float length) {
 
 // A bonnet cam just ahead of the windscreen, high enough over the hood that
 // the road fills the view and the hood is a strip along the bottom, with a
-// ridge and vents whose faces take the light differently.
+// ridge down its middle whose two faces take the light differently.
 void add_hood_camera(engine::GameObject& car, engine::GameObject& body, int index) {
     const auto dimensions = car_dimensions(index);
     const glm::vec3 chassis = dimensions.chassis;
@@ -79,10 +79,6 @@ void add_hood_camera(engine::GameObject& car, engine::GameObject& body, int inde
     const Colour paint = chassis_mesh ? chassis_mesh->color : rgb(200, 200, 200);
     shape(body, "Bonnet", MeshShape::Wedge, {0, hood_top + 0.04f, hood_middle},
           {chassis.x * 0.6f, 0.08f, hood_length}, Colour(glm::vec3(paint) * 0.78f, 1.0f));
-    for (float x : {-1.0f, 1.0f}) {
-        box(body, "Hood Vent", {x * chassis.x * 0.36f, hood_top + 0.01f, hood_middle - 0.1f},
-            {0.16f, 0.02f, hood_length * 0.4f}, rgb(26, 26, 30));
-    }
 
     auto& hood = car.world().create_object("Hood Camera", &car);
     hood.set_local_position({0, hood_top + 0.55f, dimensions.cabin_front + 0.2f});

@@ -189,6 +189,8 @@ void PlayerMovement::Move() {
         } else {
             state._speed -= 0.05f;
         }
+        // The boost is over when this branch runs: its flame goes out too.
+        show(NOS_obj, false);
         show(BrakeLights, false);
         state.AvoidTrafficSpawning = false;
     } else if (!state.Brake && !state.NOS) {
