@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -50,8 +52,10 @@ protected:
         }
     }
     static const std::string& data_dir() {
-        static const std::string dir =
-            (std::filesystem::temp_directory_path() / "lanerush-crash-window-test").string();
+        // A folder of this process's own: the game locks its data folder.
+        static const std::string dir = (std::filesystem::temp_directory_path() /
+                                        ("lanerush-crash-window-test-" + std::to_string(getpid())))
+                                           .string();
         return dir;
     }
     void save(const char* name) {
