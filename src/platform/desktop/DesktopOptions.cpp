@@ -1,6 +1,7 @@
 #include "platform/desktop/DesktopOptions.hpp"
 
 #include <charconv>
+#include <cmath>
 #include <string_view>
 
 namespace platform {
@@ -53,6 +54,9 @@ engine::OptionTable DesktopOptions::table(const engine::GameHooks& game) {
             {"verbose", "", "also show the game's technical messages on the terminal"},
             {"seed", "S", "fix the traffic's random choices, 0..4294967295"},
             {"frames", "N", "quit after N frames"},
+            {"display-fps", "N",
+             "draw N frames a second, 1..1000 (with --frames: N frames make a second); the "
+             "game itself runs the same at any rate"},
             {"screenshot", "FILE", "save a PNG after the last frame (90 unless --frames) and quit"},
             {"scene", "NAME", "open this scene instead of the main menu"},
         });
@@ -161,6 +165,13 @@ std::optional<std::string> DesktopOptions::parse(int argc, const char* const* ar
                        "\"";
             }
             frames = *n;
+        } else if (option == "--display-fps") {
+            auto n = number<double>(value);
+            if (!n || !std::isfinite(*n) || *n < 1 || *n > 1000) {
+                return "--display-fps needs a number of frames a second from 1 to 1000, not \"" +
+                       std::string(value) + "\"";
+            }
+            display_fps = *n;
         } else if (option == "--seed") {
             auto n = number<std::uint32_t>(value);
             if (!n) {

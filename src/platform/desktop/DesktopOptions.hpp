@@ -22,6 +22,9 @@ public:
     std::string data_dir;
     std::string screenshot;
     long long frames = -1;
+    // 0: the display's own pace. Otherwise the window keeps this many frames
+    // a second (with --frames, each frame counts as 1/N s of real time).
+    double display_fps = 0;
     std::uint32_t seed = 0;
     bool seeded = false;
     // Empty: the game's own first scene (its main menu, or the run its options choose).

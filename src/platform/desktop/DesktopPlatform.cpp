@@ -24,6 +24,7 @@
 #include <epoxy/gl.h>
 #include <stb_image_write.h>
 #include <stdexcept>
+#include <thread>
 
 namespace platform {
 namespace {
@@ -118,7 +119,8 @@ DesktopPlatform::DesktopPlatform(const DesktopOptions& options, const engine::Ga
     }
     fullscreen_ = options.fullscreen;
     SDL_SetWindowMinimumSize(window_, 480, 270);
-    SDL_GL_SetSwapInterval(fixed_clock_ ? 0 : 1);
+    // A pace of its own, or none to keep: no waiting for the display.
+    SDL_GL_SetSwapInterval(fixed_clock_ || options.display_fps > 0 ? 0 : 1);
     if (options.msaa > 0) {
         glEnable(GL_MULTISAMPLE);
     }
@@ -328,10 +330,11 @@ void DesktopPlatform::frame() {
     double dt = std::chrono::duration<double>(now - last_frame_).count();
     last_frame_ = now;
     if (fixed_clock_) {
-        dt = 1.0 / 60.0;
+        dt = options_.display_fps > 0 ? 1.0 / options_.display_fps : 1.0 / 60.0;
     }
     last_real_dt_ = static_cast<float>(dt);
-    world_->run_frame(dt);
+    const int ticks = world_->run_frame(dt);
+    ++frames_by_ticks_[static_cast<std::size_t>(std::min(ticks, 3))];
     draw();
     SDL_GL_SwapWindow(window_);
     if (first_frame_seconds_ < 0) {
@@ -341,6 +344,16 @@ void DesktopPlatform::frame() {
     if (device_->quit_requested()) {
         quit_ = true;
     }
+    keep_pace(now);
+}
+
+void DesktopPlatform::keep_pace(std::chrono::steady_clock::time_point frame_start) const {
+    if (fixed_clock_ || options_.display_fps <= 0) {
+        return;
+    }
+    const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(1.0 / options_.display_fps));
+    std::this_thread::sleep_until(frame_start + period);
 }
 
 std::vector<std::uint8_t> DesktopPlatform::read_pixels() const {
@@ -376,8 +389,10 @@ int DesktopPlatform::run() {
         }
     }
     const auto& clock = world_->tick_clock();
-    engine::log_info("{} displayed frames ran {} ticks of the rules", clock.displayed_frames(),
-                     clock.ticks());
+    engine::log_info("{} displayed frames ran {} ticks of the rules; frames with no tick {}, one "
+                     "{}, two {}, more {}",
+                     clock.displayed_frames(), clock.ticks(), frames_by_ticks_[0],
+                     frames_by_ticks_[1], frames_by_ticks_[2], frames_by_ticks_[3]);
     if (!options_.screenshot.empty()) {
         // The back buffer still holds the last frame until it is drawn again.
         draw();

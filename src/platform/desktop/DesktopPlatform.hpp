@@ -4,6 +4,7 @@
 #include "platform/desktop/DesktopOptions.hpp"
 
 #include <SDL.h>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -75,6 +76,8 @@ private:
     void focus_lost();
     void flush_store();
     bool tap_card(glm::vec2 at);
+    // Sleeps out the rest of the frame when the window keeps a pace of its own.
+    void keep_pace(std::chrono::steady_clock::time_point frame_start) const;
 
     engine::GameHooks game_;
     DesktopOptions options_;
@@ -101,6 +104,7 @@ private:
     bool start_notice_shown_ = false;
     double first_frame_seconds_ = -1;
     float last_real_dt_ = 0;
+    std::array<long long, 4> frames_by_ticks_{}; // frames that ran 0, 1, 2, 3+ ticks
     bool fullscreen_ = false;
     bool quit_ = false;
     bool fixed_clock_ = false;

@@ -26,6 +26,9 @@ TEST(DesktopOptions, WindowAndScreenshotOptions) {
     EXPECT_FALSE(options.no_save);
     EXPECT_FALSE(parse(options, {"--no-save"}));
     EXPECT_TRUE(options.no_save);
+    EXPECT_EQ(options.display_fps, 0.0) << "the display's own pace unless asked";
+    EXPECT_FALSE(parse(options, {"--display-fps", "144"}));
+    EXPECT_EQ(options.display_fps, 144.0);
 }
 
 TEST(DesktopOptions, BadValuesAreRefusedWithTheirName) {
@@ -35,6 +38,9 @@ TEST(DesktopOptions, BadValuesAreRefusedWithTheirName) {
                                          {"--frames", "0"},
                                          {"--frames", "x"},
                                          {"--msaa", "3"},
+                                         {"--display-fps", "0"},
+                                         {"--display-fps", "nan"},
+                                         {"--display-fps", "5000"},
                                          {"--seed", "-1"},
                                          {"--frames"},
                                          {"stray"},

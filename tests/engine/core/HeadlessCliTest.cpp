@@ -45,6 +45,10 @@ TEST(HeadlessCli, AnswersAsTheWindowedGameDoes) {
         {{"--frame-tim", "0.1"}, 2, "", "unknown option --frame-tim; did you mean --frame-time?"},
         {{"--wether", "rain"}, 2, "", "unknown option --wether; did you mean --weather?"},
         {{"--scene"}, 2, "", "option --scene needs a value (NAME)"},
+        {{"--display-fps", "0.5"},
+         2,
+         "",
+         "--display-fps needs a number of frames a second from 1 to 1000, not \"0.5\""},
         {{"--weather", "rain"}, 2, "", "give either --scene with --frames, or --scenario"},
     };
     for (const auto& c : cases) {
@@ -55,6 +59,7 @@ TEST(HeadlessCli, AnswersAsTheWindowedGameDoes) {
     }
     const auto help = run({"--help"}).out;
     EXPECT_NE(help.find("  --frame-time SECONDS"), std::string::npos) << help;
+    EXPECT_NE(help.find("  --display-fps N"), std::string::npos) << help;
 }
 
 TEST(HeadlessCli, AWarnedOptionStillRuns) {

@@ -108,6 +108,8 @@ TEST(ScenarioRunner, ErrorsNameTheLineAndStopTheRun) {
          "test.scenario:2: Counter.target cannot be set from a scenario"},
         {"call \"unclosed\n", "test.scenario:1: a quoted text is not closed"},
         {"tilt 0 0\n", "test.scenario:1: tilt takes 3 argument(s), got 2"},
+        {"display-fps 0\n", "test.scenario:1: display-fps must be a number of frames a second "
+                            "from 1 to 1000, not \"0\""},
     };
     for (const auto& c : cases) {
         auto outcome = play(c.text);
@@ -115,6 +117,24 @@ TEST(ScenarioRunner, ErrorsNameTheLineAndStopTheRun) {
         EXPECT_EQ(outcome.errors.rfind(c.expected, 0), 0u)
             << "got: " << outcome.errors << "expected: " << c.expected;
     }
+}
+
+TEST(ScenarioRunner, SecondsAtADisplayRateRunItsFramesAndTheTicksOfThoseSeconds) {
+    auto outcome = play(R"(
+scene TestScene
+set Counter.running true
+display-fps 144
+seconds 0.5
+print Counter ticks
+display-fps 30
+seconds 0.5
+print Counter ticks
+)");
+    ASSERT_EQ(outcome.status, 0) << outcome.errors;
+    ASSERT_EQ(outcome.lines.size(), 2u);
+    EXPECT_EQ(outcome.lines[0]["fields"]["ticks"], 30) << "72 frames, 30 ticks";
+    EXPECT_EQ(outcome.lines[1]["fields"]["ticks"], 60) << "15 frames, 30 ticks more";
+    EXPECT_EQ(outcome.lines[1]["frame"], 60);
 }
 
 TEST(ScenarioRunner, SyntaxErrorsStopTheRunBeforeAnythingRuns) {
