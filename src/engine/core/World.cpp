@@ -293,10 +293,11 @@ void World::advance_clock(double real_tick_time) {
 //  7. on_late_update of all
 //  8. deferred destroys
 //  9. a requested scene load
-// The systems' frame edges (begin_frame, end_frame) wrap each tick, so a key
-// pressed in a frame with no tick is still news to the next one. The drawing
-// pass, once per displayed frame, after its ticks:
-// 10. rendering, then on_gui of all
+// The systems' begin_frame and end_frame wrap each tick, so a key pressed in
+// a displayed frame with no tick is still news to the next tick. Then, once
+// per displayed frame:
+// 10. the systems' render turn, then on_gui of the components that have
+//     started (the front end draws the frame once this returns)
 // 11. routines waiting for the end of the frame
 // 12. deferred destroys and a requested scene load, for what 10 and 11 asked
 // Within a phase: scene order of objects, then component order on each. A

@@ -260,3 +260,35 @@ TEST(WorldFrame, KeysOfAFrameWithoutATickReachTheNextTick) {
     ASSERT_EQ(world.run_frame(0.05), 3);
     EXPECT_EQ(watcher.downs, 2);
 }
+
+TEST(WorldFrame, TheDrawingPassRunsGuiThenEndOfFrameRoutinesThenItsDestroys) {
+    struct Drawer : engine::Component {
+        ENGINE_COMPONENT(Drawer)
+        std::vector<std::string>* journal = nullptr;
+        bool destroy_in_gui = false;
+        void on_update() override { journal->push_back("update"); }
+        void on_gui() override {
+            journal->push_back("gui");
+            if (destroy_in_gui) {
+                world().destroy(game_object());
+            }
+        }
+        void on_destroy() override { journal->push_back("destroy"); }
+        engine::Routine after_drawing() {
+            co_await engine::end_of_frame();
+            journal->push_back("end of frame");
+        }
+    };
+    std::vector<std::string> journal; // outlives the world, which writes to it
+    World world;
+    auto& drawer = world.create_object("d").add_component<Drawer>();
+    drawer.journal = &journal;
+    world.run_frame(1.0 / 60);
+    journal.clear();
+    drawer.start_routine(drawer.after_drawing());
+    drawer.destroy_in_gui = true;
+    EXPECT_EQ(world.run_frame(1.0 / 30), 2);
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"update", "update", "gui", "end of frame", "destroy"}));
+    EXPECT_EQ(world.find("d"), nullptr);
+}
