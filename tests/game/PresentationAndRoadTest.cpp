@@ -5,6 +5,7 @@
 #include "game/presentation/cameraSImplenew.hpp"
 #include "game/presentation/cameramovementFollower.hpp"
 #include "game/world/Terrainmanager.hpp"
+#include "support/GameplayFixture.hpp"
 #include "support/RunFixture.hpp"
 
 using testing_support::RunFixture;
@@ -128,20 +129,70 @@ TEST_F(RoadStreaming, RainAlwaysShowsItsEffect) {
 
 class Audio : public RunFixture {};
 
-TEST_F(Audio, MusicDucksWhileTheEngineRunsAndComesBackFivefold) {
-    start();
-    frames(1);
-    auto& audio = *game::AudioManager::instance;
-    EXPECT_FLOAT_EQ(audio.musicAudioSource->volume(), 0.5f) << "absent volumes read 0.5";
-    audio.Engine(true);
-    EXPECT_FLOAT_EQ(audio.musicAudioSource->volume(), 0.1f);
-    EXPECT_TRUE(audio.EngineSound->is_playing());
-    audio.Engine(false);
-    EXPECT_FLOAT_EQ(audio.musicAudioSource->volume(), 0.5f);
-    audio.Engine(false);
-    EXPECT_FLOAT_EQ(audio.musicAudioSource->volume(), 2.5f) << "asked for; the mixer plays it at 1";
-    audio.AdjustVolumes();
-    EXPECT_FLOAT_EQ(audio.musicAudioSource->volume(), 0.5f);
+// The ducking is a state over the stored volume: however the engine calls
+// pair up, the music plays at the stored volume or a fifth of it.
+TEST_F(Audio, MusicIsDuckedExactlyWhileTheEngineRuns) {
+    const struct {
+        const char* calls; // e engine on, o engine off, a volumes applied, m music played
+        float stored;      // "music"; below 0 leaves it absent (read as 0.5)
+        float volume;
+    } cases[] = {
+        {"", -1, 0.1f},   // the first run is ducked, whichever starts first
+        {"o", -1, 0.5f},  // crash
+        {"oo", -1, 0.5f}, // crash, then the game over: never fivefold
+        {"ooa", 0.8f, 0.8f}, {"ooe", 0.8f, 0.16f}, {"eee", 0.8f, 0.16f}, {"oea", 0.8f, 0.16f},
+        {"om", 0.8f, 0.8f},  {"em", 0.8f, 0.16f},  {"oa", 3.0f, 1.0f}, // a damaged store never
+                                                                       // plays louder than full
+        {"a", 3.0f, 0.2f},   {"om", 3.0f, 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("calls \"") + c.calls + "\" music " + std::to_string(c.stored));
+        start({}, testing_support::StartWith{1.0 / 60.0, [&](platform::HeadlessPlatform& p) {
+                                                 if (c.stored >= 0) {
+                                                     p.store().set_float("music", c.stored);
+                                                 }
+                                             }});
+        frames(1);
+        auto& audio = *game::AudioManager::instance;
+        for (const char* call = c.calls; *call; ++call) {
+            switch (*call) {
+            case 'e':
+                audio.Engine(true);
+                break;
+            case 'o':
+                audio.Engine(false);
+                break;
+            case 'a':
+                audio.AdjustVolumes();
+                break;
+            default:
+                audio.PlayMusic();
+                break;
+            }
+        }
+        EXPECT_FLOAT_EQ(audio.musicAudioSource->volume(), c.volume);
+        EXPECT_EQ(audio.EngineSound->is_playing(), audio.engine_running());
+    }
+}
+
+class MusicOverRuns : public testing_support::GameplayFixture {};
+
+TEST_F(MusicOverRuns, RunAfterRunTheMusicIsDuckedWhileDrivingAndFullAfterwards) {
+    start({{"mode", "one-way"}});
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        SCOPED_TRACE(attempt);
+        frames(2);
+        auto& music = *game::AudioManager::instance->musicAudioSource;
+        EXPECT_FLOAT_EQ(music.volume(), 0.1f) << "driving";
+        hit_traffic(120);
+        EXPECT_FLOAT_EQ(music.volume(), 0.5f) << "crashed";
+        seconds(3.2);
+        ASSERT_TRUE(run().IsGameOver);
+        EXPECT_FLOAT_EQ(music.volume(), 0.5f) << "the game over does not raise it again";
+        run().RestartGame();
+        frames(1);
+        no_spawned_traffic();
+    }
 }
 
 TEST_F(Audio, StoredVolumesAndAPausedSilentMusic) {
@@ -158,6 +209,8 @@ TEST_F(Audio, StoredVolumesAndAPausedSilentMusic) {
     platform->store().set_float("music", 0.7f);
     audio.PlayMusic();
     EXPECT_TRUE(audio.musicAudioSource->is_playing());
+    EXPECT_FLOAT_EQ(audio.musicAudioSource->volume(), 0.14f) << "ducked: the engine runs";
+    audio.Engine(false);
     EXPECT_FLOAT_EQ(audio.musicAudioSource->volume(), 0.7f);
 }
 

@@ -4,6 +4,8 @@
 #include "engine/services/Store.hpp"
 #include "game/core/OverAllGameManager.hpp"
 
+#include <algorithm>
+
 namespace game {
 
 engine::Handle<AudioManager> AudioManager::instance;
@@ -32,9 +34,7 @@ void AudioManager::AdjustVolumes() {
         MusicVolume = 0.5f;
         FXVolume = 0.5f;
     }
-    if (musicAudioSource) {
-        musicAudioSource->set_volume(MusicVolume);
-    }
+    ApplyMusicVolume();
     for (auto* effect : {&EngineSound, &closeCallSound, &NOSSound, &CollisionSound, &DamageSound,
                          &HornSound, &BrakeSound, &buttonClick, &PickupSound}) {
         if (*effect) {
@@ -49,11 +49,12 @@ void AudioManager::PlayMusic() {
     }
     const auto* store = world().service<engine::Store>();
     const float music = store ? store->get_float("music") : 0.0f;
+    MusicVolume = music;
     if (music == 0.0f) {
         musicAudioSource->pause();
         musicAudioSource->set_volume(0);
     } else {
-        musicAudioSource->set_volume(music);
+        ApplyMusicVolume();
         if (musicAudioSource->is_paused()) {
             musicAudioSource->unpause();
         } else if (!musicAudioSource->is_playing()) {
@@ -62,11 +63,17 @@ void AudioManager::PlayMusic() {
     }
 }
 
-void AudioManager::Engine(bool flag) {
-    if (musicAudioSource) {
-        const float volume = musicAudioSource->volume();
-        musicAudioSource->set_volume(flag ? volume / 5 : volume * 5);
+void AudioManager::ApplyMusicVolume() {
+    if (!musicAudioSource) {
+        return;
     }
+    const float stored = std::clamp(MusicVolume, 0.0f, 1.0f);
+    musicAudioSource->set_volume(engineRunning ? stored / 5 : stored);
+}
+
+void AudioManager::Engine(bool flag) {
+    engineRunning = flag;
+    ApplyMusicVolume();
     if (EngineSound) {
         if (flag) {
             EngineSound->play();
@@ -144,6 +151,7 @@ void AudioManager::describe(engine::TypeBuilder<AudioManager>& type) {
         .field("MaximumPitch", &AudioManager::MaximumPitch)
         .field("MusicVolume", &AudioManager::MusicVolume)
         .field("FXVolume", &AudioManager::FXVolume)
+        .field("engineRunning", &AudioManager::engineRunning)
         .property("music_volume",
                   [](const AudioManager& self) {
                       return self.musicAudioSource ? self.musicAudioSource->volume() : 0.0f;

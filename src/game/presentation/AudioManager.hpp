@@ -7,7 +7,9 @@ namespace game {
 
 // The game's one sound component: music, engine loop and effects. Survives
 // scene loads; applies the saved volumes and ducks the music while the engine
-// runs.
+// runs. The ducking is a state, not a running product: the music plays at its
+// stored volume (at most 1), a fifth of it while the engine runs, however the
+// engine calls pair up and in whatever order the run and this manager start.
 class AudioManager : public engine::Component {
     ENGINE_COMPONENT(AudioManager)
 public:
@@ -44,9 +46,14 @@ public:
 
     static void describe(engine::TypeBuilder<AudioManager>& type);
 
+    bool engine_running() const { return engineRunning; }
+
 private:
     float MusicVolume = 0;
     float FXVolume = 0;
+    bool engineRunning = false;
+
+    void ApplyMusicVolume();
 };
 
 // Shorthands for the many places that play a sound if the manager is there.
