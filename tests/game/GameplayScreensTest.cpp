@@ -106,6 +106,12 @@ TEST_F(GameplayScreens, TheReviveOfferAndTheResultsReachTheirOperations) {
     ASSERT_TRUE(shown(run().RevivePanel));
     tap("RevivePanel/Revive Box/Watch Video");
     EXPECT_EQ(last_event(), "Revive");
+    frames(1);
+    // No video is loaded: the message says so, and closing it goes back to the offer.
+    ASSERT_TRUE(shown(run().RevivePanel));
+    tap("AdNotAvailablePanel/Not Available Box/Close");
+    frames(1);
+    ASSERT_TRUE(shown(run().RevivePanel));
     tap("RevivePanel/Revive Box/No Thanks");
     ASSERT_TRUE(run().IsGameOver) << "declining ends the run";
     frames(1);

@@ -1,5 +1,7 @@
 #include "engine/core/NumberFormat.hpp"
+#include "engine/ui/ScreenLoader.hpp"
 #include "engine/ui/Text.hpp"
+#include "game/presentation/AudioManager.hpp"
 #include "support/GameplayFixture.hpp"
 
 using testing_support::GameplayFixture;
@@ -12,6 +14,31 @@ protected:
     float timer() { return field<float>(run(), "tempTimer"); }
     bool shown(const engine::Handle<engine::GameObject>& panel) {
         return panel && panel->active_in_hierarchy();
+    }
+    bool not_available_shown() {
+        auto* panel = engine::ScreenLoader::find_path(*run().RunningScreenGUI->parent(),
+                                                      "AdNotAvailablePanel");
+        EXPECT_NE(panel, nullptr);
+        return panel && panel->active_in_hierarchy();
+    }
+    // The two runs with an offer: time attack times out, free ride (with no
+    // timer) crashes.
+    void open_offer_run(const std::string& mode) {
+        if (mode == "free-ride") {
+            start({{"mode", "free-ride"}});
+        } else {
+            start({{"mode", mode.c_str()}, {"timer", "1"}});
+        }
+        frames(2);
+    }
+    void reach_the_offer(const std::string& mode) {
+        if (mode == "free-ride") {
+            hit_traffic(120);
+            seconds(3.1);
+        } else {
+            run_out_of_time();
+        }
+        ASSERT_TRUE(offer()) << mode;
     }
     // Runs until the time-out of a timed run has opened the offer.
     void run_out_of_time() {
@@ -203,17 +230,85 @@ TEST_F(RunEnd, ALapsedOrDeclinedOfferFailsTheMission) {
     }
 }
 
-TEST_F(RunEnd, WatchingHoldsTheOfferOpenPastTheLapse) {
+TEST_F(RunEnd, AVideoPlayingHoldsTheOfferOpenPastTheLapse) {
     start({{"mode", "mission"}, {"mission-type", "timer"}, {"timer", "1"}});
     frames(2);
+    deliver_ads();
     run_out_of_time();
     run().WatchVideoToRevive();
+    ASSERT_EQ(platform->ads().show_calls(), 1);
     seconds(6);
-    EXPECT_TRUE(offer()) << "no reward came and the lapse no longer closes it";
+    EXPECT_TRUE(offer()) << "the video is still on";
     EXPECT_FALSE(over());
+    EXPECT_FALSE(not_available_shown());
     const auto& events = platform->analytics().events();
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().name, "Get_10_Sec_rewardedVideo");
+}
+
+// Whatever keeps the video from coming, the offer never waits for it for
+// good: where nothing will play the player is told, and either way the offer
+// has its 4 s again, to decline, to try again, or to lapse.
+TEST_F(RunEnd, AVideoThatDoesNotComeNeverLeavesTheGameStoppedBehindTheOffer) {
+    enum class Why { NoneLoaded, NoNetwork, ShowFails, Skipped };
+    const struct {
+        Why why;
+        const char* mode;
+        bool told;
+    } cases[] = {
+        {Why::NoneLoaded, "time-attack", true}, {Why::NoneLoaded, "free-ride", true},
+        {Why::NoNetwork, "time-attack", true},  {Why::ShowFails, "time-attack", true},
+        {Why::Skipped, "free-ride", false},
+    };
+    for (const auto& c : cases) {
+        for (const bool decline : {false, true}) {
+            SCOPED_TRACE(std::string(c.mode) + " case " + std::to_string(static_cast<int>(c.why)) +
+                         (decline ? " declined" : " lapsed"));
+            open_offer_run(c.mode);
+            if (c.why != Why::NoneLoaded) {
+                deliver_ads();
+            }
+            engine::ScriptedAdProvider::Script script;
+            script.show_fails = c.why == Why::ShowFails;
+            script.reward_earned = c.why != Why::Skipped;
+            platform->ads().set_script(script);
+            platform->device().set_reachable(c.why != Why::NoNetwork);
+            reach_the_offer(c.mode);
+            seconds(3);
+            run().WatchVideoToRevive();
+            deliver_ads();
+            EXPECT_EQ(not_available_shown(), c.told);
+            EXPECT_TRUE(offer()) << "the offer stays up after the message";
+            EXPECT_FLOAT_EQ(run().time().time_scale, 0.0f);
+            if (decline) {
+                run().hideRevive();
+            } else {
+                seconds(3.9);
+                EXPECT_TRUE(offer()) << "a full 4 s again";
+                seconds(0.2);
+            }
+            EXPECT_TRUE(over());
+            seconds(0.3); // its fade out
+            EXPECT_FALSE(not_available_shown()) << "the message goes with the offer";
+            EXPECT_FLOAT_EQ(run().time().time_scale, 1.0f);
+        }
+    }
+}
+
+TEST_F(RunEnd, PausingDuringTheOfferKeepsTheGameStopped) {
+    for (const char* mode : {"time-attack", "free-ride"}) {
+        SCOPED_TRACE(mode);
+        open_offer_run(mode);
+        reach_the_offer(mode);
+        run().PauseGame(true);
+        frames(3);
+        run().PauseGame(false);
+        EXPECT_FLOAT_EQ(run().time().time_scale, 0.0f) << "still behind the offer";
+        EXPECT_FALSE(game::AudioManager::instance->engine_running()) << "the wreck stays silent";
+        EXPECT_TRUE(offer());
+        run().hideRevive();
+        EXPECT_FLOAT_EQ(run().time().time_scale, 1.0f);
+    }
 }
 
 TEST_F(RunEnd, CompletingTheHighestMissionUnlocksTheNextOnly) {
@@ -262,8 +357,8 @@ TEST_F(RunEnd, TimeRunsOutBehindThePausePanel) {
     EXPECT_FALSE(car().active_self());
     const float score = run().score;
     seconds(1);
-    EXPECT_GT(run().score, score) << "scoring goes on at the last speed";
-    EXPECT_LT(timer(), 1.1f);
+    EXPECT_FLOAT_EQ(run().score, score) << "nothing is earned behind the pause panel";
+    EXPECT_LT(timer(), 1.1f) << "the clock keeps running";
     run_out_of_time();
     EXPECT_TRUE(shown(run().PausePanel));
     EXPECT_TRUE(shown(run().RevivePanel));

@@ -14,6 +14,8 @@
 #include "game/core/Widgets.hpp"
 #include "game/presentation/AudioManager.hpp"
 
+#include <algorithm>
+
 namespace game {
 
 using engine::NumberFormat;
@@ -125,9 +127,8 @@ void GameManager::on_start() {
                                     glm::quat(1, 0, 0, 0));
                 show(MissionStatusPanel, true);
                 write(Mission_label_Text, "Next Checkpoint");
-                CheckPointDistance = static_cast<int>(settings.CheckPointsAt[0]) / 1000;
-                write(MissionText,
-                      NumberFormat::F(static_cast<float>(CheckPointDistance) - player_km));
+                CheckPointDistance = settings.CheckPointsAt[0] / 1000.0f;
+                write(MissionText, NumberFormat::F(std::max(0.0f, CheckPointDistance - player_km)));
             }
             break;
         default:
@@ -188,6 +189,10 @@ void GameManager::on_update() {
 }
 
 void GameManager::ScoreAndBonusTimers() {
+    // The car is switched off behind the pause panel: it earns nothing there.
+    if (isPaused) {
+        return;
+    }
     const float s = _speed;
     const float m = session().ScoreMultiplier;
     const float dt = time().delta_time;
@@ -223,7 +228,8 @@ void GameManager::MissionProgress() {
     const float player_km = Player ? Player->position().z / 1000.0f : 0.0f;
     switch (settings._MissionType) {
     case MissionType::CheckPoint:
-        write(MissionText, NumberFormat::F1(static_cast<float>(CheckPointDistance) - player_km));
+        // Never below 0: the gate can be reached a moment before its volume says so.
+        write(MissionText, NumberFormat::F1(std::max(0.0f, CheckPointDistance - player_km)));
         break;
     case MissionType::Overtake:
         if (CloseOvertakes < settings.OvertakesRequired) {
@@ -297,29 +303,44 @@ void GameManager::closeCallBonusTime() {
     tempTimer += 0.1f;
 }
 
+bool GameManager::AttemptRunning() const {
+    if (IsGameOver || LevelFailed != 0) {
+        return false;
+    }
+    return session().GameMode != 3 || tempTimer > 0;
+}
+
+void GameManager::RestoreHeldControls() {
+    Left = held.Left;
+    Right = held.Right;
+    Acceleration = held.Acceleration;
+    Brake = held.Brake;
+    NOS = held.NOS;
+}
+
 void GameManager::ToggleLeft(bool f) {
-    Left = f;
+    Left = held.Left = f;
 }
 void GameManager::ToggleRight(bool f) {
-    Right = f;
+    Right = held.Right = f;
 }
 
 void GameManager::ToggleAcceleration(bool f) {
-    Acceleration = f;
+    Acceleration = held.Acceleration = f;
     if (f) {
-        NOS = false;
+        NOS = held.NOS = false;
     }
 }
 
 void GameManager::ToggleBrake(bool f) {
-    Brake = f;
+    Brake = held.Brake = f;
     if (auto* audio = AudioManager::instance.get()) {
         audio->Brake(f);
     }
 }
 
 void GameManager::ToggleNOS(bool f) {
-    NOS = f;
+    NOS = held.NOS = f;
     auto* audio = AudioManager::instance.get();
     if (!audio) {
         return;
@@ -409,6 +430,8 @@ void GameManager::describe(engine::TypeBuilder<GameManager>& type) {
         .method("CheckPointReached", &GameManager::CheckPointReached)
         .method("OnClick_Game1", &GameManager::OnClick_Game1)
         .method("OnClick_Game2", &GameManager::OnClick_Game2)
+        .method("VideoNotAvailable", &GameManager::VideoNotAvailable)
+        .method("VideoClosed", &GameManager::VideoClosed)
         .field("NumberOfCarsInTrafic", &GameManager::NumberOfCarsInTrafic)
         .field("EndPoint", &GameManager::EndPoint)
         .field("MaximumNumberOfCars", &GameManager::MaximumNumberOfCars)
@@ -449,6 +472,7 @@ void GameManager::describe(engine::TypeBuilder<GameManager>& type) {
         .field("decreaseSpeedOnRevive", &GameManager::decreaseSpeedOnRevive)
         .field("IsWatchingVideo", &GameManager::IsWatchingVideo)
         .field("offerOpen", &GameManager::offerOpen)
+        .field("isPaused", &GameManager::isPaused)
         .wire("MyGamePlayAnimator", &GameManager::MyGamePlayAnimator)
         .wire("ControlButtons", &GameManager::ControlButtons)
         .wire("ControlPanels", &GameManager::ControlPanels)

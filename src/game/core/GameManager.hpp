@@ -109,7 +109,7 @@ public:
 
     // The end of a run.
     engine::Routine GameOver_Wait();
-    engine::Routine HideRevive_wait();
+    engine::Routine HideRevive_wait(int lapse);
     void GameOver();
     void WatchVideoToRevive();
     void Revive();
@@ -122,6 +122,16 @@ public:
     void CheckPointReached();
     void OnClick_Game1();
     void OnClick_Game2();
+    // The offer's video could not play (none loaded, no network), or it
+    // ended without a reward: the offer gets its own time again.
+    void VideoNotAvailable();
+    void VideoClosed();
+
+    // Whether the current attempt still earns close calls: not once the car
+    // is wrecked or a goal, the finish or the clock has ended it.
+    bool AttemptRunning() const;
+    // The controls still held when the car set-up clears them count as held.
+    void RestoreHeldControls();
 
     static void describe(engine::TypeBuilder<GameManager>& type);
 
@@ -132,7 +142,8 @@ private:
     float GameOverTime = 0;
     float tempTimer = 0;
     bool reviveOnce = false;
-    int CheckPointDistance = 0;
+    // Kilometres, with their fraction: a checkpoint at 2500 m is 2.5 km away.
+    float CheckPointDistance = 0;
     int CheckPointIndex = 0;
     bool decreaseSpeedOnRevive = true;
     bool IsWatchingVideo = false;
@@ -140,8 +151,20 @@ private:
     bool gameOverWaitPending = false;
     // The revive or ten-second offer is up; a reward or a decline only counts then.
     bool offerOpen = false;
+    // Each lapse of the offer counts its own 4 s; only the latest one may end it.
+    int offerLapse = 0;
+    bool isPaused = false;
+    // What the control relays last set, whatever the car set-up cleared since.
+    struct HeldControls {
+        bool Left = false;
+        bool Right = false;
+        bool Acceleration = false;
+        bool Brake = false;
+        bool NOS = false;
+    } held;
 
     void ScoreAndBonusTimers();
+    void StartOfferLapse();
     void MissionProgress();
     void RunTimer();
 };

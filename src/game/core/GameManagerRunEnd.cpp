@@ -43,17 +43,43 @@ engine::Routine GameManager::GameOver_Wait() {
         offerOpen = true;
         show(RevivePanel, true);
         set_panel(MyGamePlayAnimator, "RevivePannel", true);
-        start_routine(HideRevive_wait());
+        StartOfferLapse();
     } else {
         GameOver();
     }
 }
 
-engine::Routine GameManager::HideRevive_wait() {
+void GameManager::StartOfferLapse() {
+    offerLapse += 1;
+    start_routine(HideRevive_wait(offerLapse));
+}
+
+engine::Routine GameManager::HideRevive_wait(int lapse) {
     co_await engine::wait_real_seconds(4);
-    if (!reviveOnce && !IsWatchingVideo) {
+    if (lapse == offerLapse && !reviveOnce && !IsWatchingVideo) {
         hideRevive();
     }
+}
+
+// Without a video the offer would wait behind the watch control for good:
+// the player is told, and has the offer's 4 s again to decline or retry.
+void GameManager::VideoNotAvailable() {
+    if (!offerOpen) {
+        return;
+    }
+    IsWatchingVideo = false;
+    set_panel(MyGamePlayAnimator, "AdNotAvailablePannel", true);
+    StartOfferLapse();
+}
+
+// A video closed before its reward was earned gives the offer its time back;
+// a reward that arrives after the close still counts while the offer is up.
+void GameManager::VideoClosed() {
+    if (!offerOpen || !IsWatchingVideo) {
+        return;
+    }
+    IsWatchingVideo = false;
+    StartOfferLapse();
 }
 
 void GameManager::WatchVideoToRevive() {
@@ -114,6 +140,9 @@ void GameManager::hideRevive() {
 
 void GameManager::GameOver() {
     gameOverWaitPending = false;
+    if (offerOpen) {
+        set_panel(MyGamePlayAnimator, "AdNotAvailablePannel", false);
+    }
     offerOpen = false;
     sound::stop(&AudioManager::NOSSound);
     if (decreaseSpeedOnRevive) {
@@ -181,13 +210,16 @@ void GameManager::PauseGame(bool f) {
     show(PausePanel, f);
     set_panel(MyGamePlayAnimator, "PausePannel", f);
     set_panel(MyGamePlayAnimator, "GamePlayPannel", !f);
-    sound::engine(!f);
+    isPaused = f;
+    // A wrecked car's engine stays off; the offer keeps the game stopped.
+    const bool driving = !IsGameOver && LevelFailed == 0;
+    sound::engine(!f && driving);
     if (f) {
         send_event(*this, "GamePlay_Pause");
         show(Player, false);
     } else {
         show(Player, true);
-        world().set_time_scale(1);
+        world().set_time_scale(offerOpen ? 0 : 1);
     }
 }
 
@@ -229,11 +261,10 @@ void GameManager::CheckPointReached() {
     tempTimer += static_cast<float>(settings.TimeIncrementOnCheckPoint);
     if (CheckPointIndex < static_cast<int>(settings.CheckPointsAt.size())) {
         CheckPointDistance =
-            static_cast<int>(settings.CheckPointsAt[static_cast<std::size_t>(CheckPointIndex)]) /
-            1000;
+            settings.CheckPointsAt[static_cast<std::size_t>(CheckPointIndex)] / 1000.0f;
     } else {
         write(Mission_label_Text, "Finish Point");
-        CheckPointDistance = static_cast<int>(settings.TargetDistanceInKM);
+        CheckPointDistance = settings.TargetDistanceInKM;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/services/Store.hpp"
 
+#include <algorithm>
 #include <array>
 
 namespace game {
@@ -91,6 +92,15 @@ void ProgressKeys::seed_first_run(engine::Store& store) {
     if (!store.has_key(LevelsUnlocked)) {
         write(store, levels_unlocked);
     }
+}
+
+int ProgressKeys::next_rank_points(const engine::Store& store) {
+    const int stored = store.get_int(NextRankPoints);
+    if (stored > 0) {
+        return stored;
+    }
+    const int rank = std::clamp(store.get_int(Rank), 1, 1000000);
+    return 500 + 50 * (rank - 1);
 }
 
 } // namespace game

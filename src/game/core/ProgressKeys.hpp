@@ -54,6 +54,11 @@ public:
     // "LevelsUnlocked" gets its first-run value and the store is flushed;
     // independently, a missing "LevelsUnlocked" comes back as 1, unflushed.
     static void seed_first_run(engine::Store& store);
+
+    // The stored "NextRankPoints", or, when a damaged store holds 0 or less,
+    // what the stored rank calls for (500 at rank 1, 50 more per rank), so
+    // that no bar divides by it and no promotion loop feeds on it.
+    static int next_rank_points(const engine::Store& store);
 };
 
 } // namespace game

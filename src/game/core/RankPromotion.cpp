@@ -4,6 +4,7 @@
 #include "engine/core/NumberFormat.hpp"
 #include "engine/services/Store.hpp"
 #include "game/core/GameManager.hpp"
+#include "game/core/ProgressKeys.hpp"
 #include "game/core/Services.hpp"
 #include "game/core/Widgets.hpp"
 #include "game/presentation/AudioManager.hpp"
@@ -40,7 +41,7 @@ void RankPromotion::on_start() {
     Rank = Temp_Rank = store.get_int("Rank");
     XP = Temp_XP = store.get_int("XP");
     Ti = static_cast<float>(XP);
-    NextRankPoints = Temp_NextRankPoints = store.get_int("NextRankPoints");
+    NextRankPoints = Temp_NextRankPoints = ProgressKeys::next_rank_points(store);
     // The bar replays the run from the rank it started at.
     write(Rank_Value, whole(Rank));
     set_fill(Rank_FillAmount, static_cast<float>(XP) / static_cast<float>(NextRankPoints));
@@ -124,8 +125,12 @@ void RankPromotion::Add500Cash() {
 void RankPromotion::Toggle_ADNotAvailable(bool flag) {
     if (const auto* run = GameManager::GM.get(); run && run->MyGamePlayAnimator) {
         auto& animator = *run->MyGamePlayAnimator;
-        animator.set_bool("GameOverPannel", !flag);
-        animator.set_bool("RevivePannel", false);
+        // The same message answers the run's revive offer; closing it there
+        // goes back to the offer, not to results that are not there yet.
+        if (run->IsGameOver) {
+            animator.set_bool("GameOverPannel", !flag);
+            animator.set_bool("RevivePannel", false);
+        }
         animator.set_bool("AdNotAvailablePannel", flag);
     }
     show(AdNot_Panel, flag);

@@ -120,17 +120,39 @@ engine::AdRequest MyAds_Manager::CreateAdRequest() {
     return ads ? ads->build_request() : engine::AdRequest{};
 }
 
+namespace {
+
+// The run's revive and extension offers hold the game stopped while a video
+// is awaited, so they must hear of every video that will not come.
+bool for_the_runs_offer(const std::string& tag) {
+    return tag == "Revive_WatchVideo" || tag == "Get_10Sec";
+}
+
+} // namespace
+
+void MyAds_Manager::TellTheOfferNoVideoComes() {
+    if (!for_the_runs_offer(AdFromScene)) {
+        return;
+    }
+    if (auto* run = GameManager::GM.get()) {
+        run->VideoNotAvailable();
+    }
+}
+
 void MyAds_Manager::ShowRewardBasedVideo() {
     if (!IsInternetConnection()) {
+        TellTheOfferNoVideoComes();
         return;
     }
     if (!CheckInitialization()) {
+        TellTheOfferNoVideoComes();
         return;
     }
     if (rewardedAd && rewardedAd->is_loaded()) {
         rewardedAd->show();
         return;
     }
+    TellTheOfferNoVideoComes();
     if (AdFromScene == "GamePlay") {
         if (auto* results = RankPromotion::RP.get()) {
             results->Toggle_ADNotAvailable(true);
@@ -187,10 +209,16 @@ void MyAds_Manager::HandleRewardedAdOpening(engine::RewardedVideo&) {
 
 void MyAds_Manager::HandleRewardedAdFailedToShow(engine::RewardedVideo&,
                                                  const engine::AdError& error) {
+    TellTheOfferNoVideoComes();
     engine::log_info("HandleRewardedAdFailedToShow event received with message: {}", error.message);
 }
 
 void MyAds_Manager::HandleRewardedAdClosed(engine::RewardedVideo&) {
+    if (for_the_runs_offer(AdFromScene)) {
+        if (auto* run = GameManager::GM.get()) {
+            run->VideoClosed();
+        }
+    }
     RequestRewardedVideo();
     engine::log_info("HandleRewardedAdClosed event received");
 }

@@ -61,6 +61,8 @@ public:
 
 private:
     std::shared_ptr<engine::RewardedVideo> rewardedAd;
+
+    void TellTheOfferNoVideoComes();
 };
 
 } // namespace game
