@@ -135,6 +135,49 @@ TEST_F(CloseCallTest, InTimedRunsACloseCallAddsATenthOfASecondAndNoScore) {
     EXPECT_TRUE(combo_shown());
 }
 
+// Once the attempt has ended, traffic still drives past the standing wreck
+// at its old speed, and a timed clock at 0 must leave the "Get 10 Sec" offer
+// standing: no close call counts, pays score or adds time.
+TEST_F(CloseCallTest, NoCloseCallOnceTheAttemptHasEnded) {
+    enum class End { Wrecked, ClockAtZero, GoalMet, Over };
+    const struct {
+        const char* mode;
+        End end;
+    } cases[] = {{"one-way", End::Wrecked},
+                 {"time-attack", End::Wrecked},
+                 {"time-attack", End::ClockAtZero},
+                 {"time-attack", End::GoalMet},
+                 {"one-way", End::Over}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(static_cast<int>(c.end)));
+        begin(c.mode);
+        switch (c.end) {
+        case End::Wrecked:
+            run().LevelFailed = 1; // as the crash leaves it through the wait
+            break;
+        case End::ClockAtZero:
+            ASSERT_TRUE(run().type().find_field("tempTimer")->write(run(), 0.0f));
+            break;
+        case End::GoalMet:
+            session().MissionCompleted = true;
+            run().LevelFailed = 1;
+            break;
+        case End::Over:
+            run().IsGameOver = true;
+            break;
+        }
+        const float score = run().score;
+        const float timer = temp_timer();
+        auto& collider = pass(2.5f, 120);
+        EXPECT_EQ(run().CloseOvertakes, 0);
+        EXPECT_EQ(CloseCallBonusScript::combos, 0);
+        EXPECT_FLOAT_EQ(run().score, score);
+        EXPECT_FLOAT_EQ(temp_timer(), timer);
+        EXPECT_TRUE(popups().empty());
+        EXPECT_TRUE(collider.enabled());
+    }
+}
+
 TEST_F(CloseCallTest, ThePopUpRisesBesideTheCarOnTheSideAwayFromThePassedCar) {
     begin();
     const float car_x = bonus().game_object().position().x;

@@ -5,6 +5,8 @@
 #include "game/vehicle/PlayerMovement.hpp"
 #include "support/GameplayFixture.hpp"
 
+#include <algorithm>
+
 using testing_support::GameplayFixture;
 
 class PlayerContacts : public GameplayFixture {
@@ -54,6 +56,66 @@ TEST_F(PlayerContacts, BumpOrCrashBySpeedAndByTheSideOfATwoWayRoad) {
             EXPECT_TRUE(reset && reset->enabled() && reset->is_in_state("TrafficCar_reset"))
                 << what;
         }
+    }
+}
+
+// A bump shoves the traffic car ahead, clear of the player's nose: the
+// player, still faster, may bump it again, but never drives on through it.
+TEST_F(PlayerContacts, ABumpNeverLetsTheCarPassThroughTheCarItHit) {
+    const struct {
+        float speed;
+        float x;
+        int pace;
+    } cases[] = {{80, 2.5f, 30}, {60, 2.5f, 45}, {45, 3.4f, 30}, {80, 1.6f, 40}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.speed) + " at x " + std::to_string(c.x));
+        start({{"mode", "one-way"}});
+        frames(2);
+        auto& traffic = hit_traffic(c.speed, c.x);
+        ASSERT_EQ(run().LevelFailed, 0) << "a bump";
+        traffic.get_component<game::TrafficMovement>()->ZSpeed = c.pace;
+        const auto handle = traffic.handle();
+        auto* own = car().get_component<engine::BoxCollider>();
+        auto* other = traffic.get_component<engine::BoxCollider>();
+        const float reach = own->size().z / 2 + other->size().z / 2;
+        float deepest = -1e9f;
+        for (int frame = 0; frame < 180 && handle; ++frame) {
+            const float gap = traffic.position().z - car().position().z;
+            ASSERT_GT(gap, 0.0f) << "frame " << frame << ": the car came out ahead";
+            deepest = std::max(deepest, reach - gap);
+            frames(1);
+        }
+        // What one frame of closing in brings before the next bump.
+        EXPECT_LT(deepest, 1.0f) << "the cars overlap by " << deepest << " m";
+        EXPECT_LE(run()._speed, c.speed - 10) << "each touch is a bump of its own";
+    }
+}
+
+// A revived car is back on the road, not hovering over it where the fences
+// cannot reach it: sliding into either fence scrapes again.
+TEST_F(PlayerContacts, AfterAReviveTheCarIsOnTheRoadAndTheFencesStopItAgain) {
+    const struct {
+        void (game::GameManager::*steer)(bool);
+        bool game::GameManager::*free;
+    } fences[] = {{&game::GameManager::ToggleRight, &game::GameManager::CanGoRight},
+                  {&game::GameManager::ToggleLeft, &game::GameManager::CanGoLeft}};
+    for (const auto& fence : fences) {
+        start({{"mode", "free-ride"}, {"control", "buttons"}});
+        frames(2);
+        const float road = car().position().y;
+        hit_traffic(120);
+        seconds(3.1);
+        ASSERT_TRUE(field<bool>(run(), "offerOpen"));
+        run().Revive();
+        frames(2);
+        ASSERT_EQ(run().LevelFailed, 0);
+        EXPECT_FLOAT_EQ(car().position().y, road);
+        (run().*fence.steer)(true);
+        for (int i = 0; i < 400 && run().*fence.free; ++i) {
+            frames(1);
+        }
+        EXPECT_FALSE(run().*fence.free) << "the fence was never touched";
+        EXPECT_LT(std::abs(car().position().x), 9.0f) << "stopped before leaving the road";
     }
 }
 

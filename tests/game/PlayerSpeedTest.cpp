@@ -155,11 +155,66 @@ TEST_F(PlayerSpeed, ReviveResetDrivesOnFromLane2WithTheAnimation) {
     EXPECT_FALSE(run().ReduceLive);
     EXPECT_FALSE(game::cameraMovement::lookToPlayer);
     EXPECT_FLOAT_EQ(car().position().x, 2.5f);
-    EXPECT_NEAR(car().position().y, 0.9f, 1e-5f);
+    EXPECT_FLOAT_EQ(car().position().y, 0.0f) << "on the road, where the scene put the car";
     auto* animation = car().get_component<engine::AnimationController>();
     EXPECT_TRUE(animation->enabled());
     frames(4 * 60 + 2);
     EXPECT_FALSE(animation->enabled()) << "disabled 4 s later";
+}
+
+// The car set-up clears the control flags, but a finger still on a control
+// keeps holding it: no need to lift it and press again.
+TEST_F(PlayerSpeed, ControlsHeldThroughAResetStayHeld) {
+    enum class Reset { Revive, OffRoad };
+    using Toggle = void (game::GameManager::*)(bool);
+    const struct {
+        Toggle control;
+        bool game::GameManager::*flag;
+        Reset reset;
+        bool released_before;
+    } cases[] = {
+        {&game::GameManager::ToggleAcceleration, &game::GameManager::Acceleration, Reset::Revive,
+         false},
+        {&game::GameManager::ToggleAcceleration, &game::GameManager::Acceleration, Reset::OffRoad,
+         false},
+        {&game::GameManager::ToggleBrake, &game::GameManager::Brake, Reset::Revive, false},
+        {&game::GameManager::ToggleNOS, &game::GameManager::NOS, Reset::Revive, false},
+        {&game::GameManager::ToggleLeft, &game::GameManager::Left, Reset::OffRoad, false},
+        {&game::GameManager::ToggleAcceleration, &game::GameManager::Acceleration, Reset::Revive,
+         true},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(i++);
+        start();
+        empty_road();
+        frames(1);
+        (run().*c.control)(true);
+        if (c.released_before) {
+            (run().*c.control)(false);
+        }
+        frames(5);
+        if (c.reset == Reset::Revive) {
+            run().ReduceLive = true;
+        } else {
+            car().set_position({9.5f, 0, car().position().z});
+        }
+        frames(1);
+        EXPECT_EQ(run().*c.flag, !c.released_before);
+    }
+}
+
+TEST_F(PlayerSpeed, HeldGasAfterAReviveSpeedsTheCarUp) {
+    start();
+    empty_road();
+    frames(1);
+    run().ToggleAcceleration(true);
+    frames(30);
+    run().ReduceLive = true;
+    frames(1);
+    const float after_reset = run()._speed;
+    frames(10);
+    EXPECT_NEAR(run()._speed - after_reset, 10 * 0.3f, 1e-3f);
 }
 
 TEST_F(PlayerSpeed, RunOverStopsTheCar) {

@@ -3,6 +3,9 @@
 #include "engine/animation/PanelAnimator.hpp"
 #include "support/GameplayFixture.hpp"
 
+#include <cmath>
+#include <string>
+
 using testing_support::GameplayFixture;
 
 class Results : public GameplayFixture {
@@ -100,6 +103,39 @@ TEST_F(Results, ARunWithoutExperienceLeavesTheRankAlone) {
     seconds(2);
     EXPECT_FLOAT_EQ(field<float>(r, "Ti"), 115.0f) << "one step, then finished";
     EXPECT_EQ(r.Temp_Rank, 4);
+}
+
+// A damaged "NextRankPoints" of 0 or less stands for what the rank calls for
+// (500 at rank 1, 50 more a rank): the bar stays a finite fill from 0 to 1.
+TEST_F(Results, ADamagedNextRankPointsNeverGivesAnEndlessFill) {
+    const struct {
+        int rank;
+        int xp;
+        int next;
+        int close_calls;
+        int rank_after;
+        int xp_after;
+        int next_after;
+    } cases[] = {
+        {3, 100, 0, 20, 3, 300, 600}, {3, 100, -250, 20, 3, 300, 600},
+        {1, 480, 0, 60, 3, 30, 600},  {2, 0, -2147483647, 0, 2, 0, 550},
+        {0, 0, 0, 10, 0, 100, 500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("rank " + std::to_string(c.rank) + " next " + std::to_string(c.next));
+        finish({.close_calls = c.close_calls}, {.rank = c.rank, .xp = c.xp, .next = c.next});
+        EXPECT_EQ(store().get_int("Rank"), c.rank_after);
+        EXPECT_EQ(store().get_int("XP"), c.xp_after);
+        EXPECT_EQ(store().get_int("NextRankPoints"), c.next_after);
+        auto& r = results();
+        for (int step = 0; step < 5 * 20; ++step) {
+            const float fill = r.Rank_FillAmount->fill_amount();
+            ASSERT_TRUE(std::isfinite(fill)) << "step " << step;
+            ASSERT_GE(fill, 0.0f) << "step " << step;
+            ASSERT_LE(fill, 1.0f) << "step " << step;
+            frames(3);
+        }
+    }
 }
 
 TEST_F(Results, AVideoForCashAddsFiveHundredOnceAndDisablesTheButton) {

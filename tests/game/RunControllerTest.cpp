@@ -2,6 +2,8 @@
 #include "game/core/CloseCallBonusScript.hpp"
 #include "support/RunFixture.hpp"
 
+#include <string>
+
 using testing_support::RunFixture;
 
 class RunController : public RunFixture {};
@@ -144,8 +146,77 @@ TEST_F(RunController, CheckpointMissionPlacesItsGates) {
 
     run().CheckPointReached();
     EXPECT_EQ(field<std::string>(run(), "Mission_label_Text"), "Finish Point");
-    EXPECT_EQ(field<int>(run(), "CheckPointDistance"), 2);
+    EXPECT_FLOAT_EQ(field<float>(run(), "CheckPointDistance"), 2.0f);
     EXPECT_NEAR(field<float>(run(), "tempTimer"), 85.0f, 0.05f);
+}
+
+// The label counts down the metres to the next gate as they are, never below
+// 0: a gate at 2500 m is 2.5 km away, not 2.
+TEST_F(RunController, TheCheckpointLabelShowsTheRealDistanceToTheNextGate) {
+    const struct {
+        const char* checkpoints;
+        const char* target_km;
+        int passed;
+        float z;
+        const char* label;
+    } cases[] = {
+        {"2000,2500", "3", 0, 0, "2.0"},    {"2000,2500", "3", 1, 2010, "0.5"},
+        {"2000,2500", "3", 1, 2440, "0.1"}, {"2000,2500", "3", 1, 2520, "0.0"},
+        {"2000,2500", "3", 2, 2600, "0.4"}, {"500", "1.5", 0, 0, "0.5"},
+        {"500", "1.5", 1, 600, "0.9"},      {"500", "1.5", 1, 1600, "0.0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.checkpoints) + " passed " + std::to_string(c.passed) + " at " +
+                     std::to_string(c.z));
+        start({{"mode", "mission"},
+               {"mission-type", "checkpoint"},
+               {"checkpoints", c.checkpoints},
+               {"target-km", c.target_km},
+               {"timer", "60"}});
+        empty_road();
+        frames(1);
+        for (int i = 0; i < c.passed; ++i) {
+            run().CheckPointReached();
+        }
+        car().set_position({2.5f, 0, c.z});
+        run()._speed = 0;
+        frames(1);
+        EXPECT_EQ(field<std::string>(run(), "MissionText"), c.label);
+    }
+}
+
+// Behind the pause panel the car stands: it earns no score, no top-speed and
+// no opposite-lane time, while the clock of a timed run keeps running.
+TEST_F(RunController, NothingIsEarnedWhilePaused) {
+    const struct {
+        const char* mode;
+        float speed;
+        float x;
+    } cases[] = {{"one-way", 90, 2.5f}, {"two-way", 130, -2.5f}, {"time-attack", 110, 2.5f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        start({{"mode", c.mode}});
+        empty_road();
+        frames(1);
+        car().set_position({c.x, 0, 10});
+        run()._speed = c.speed;
+        run().MaxSpeed = 105;
+        run().PauseGame(true);
+        const float score = run().score;
+        const float top = run().TouchingTopSpeed;
+        const float opposite = run().OppositeLane_Total;
+        const float timer = field<float>(run(), "tempTimer");
+        seconds(2);
+        EXPECT_FLOAT_EQ(run().score, score);
+        EXPECT_FLOAT_EQ(run().TouchingTopSpeed, top);
+        EXPECT_FLOAT_EQ(run().OppositeLane_Total, opposite);
+        if (std::string(c.mode) == "time-attack") {
+            EXPECT_NEAR(field<float>(run(), "tempTimer"), timer - 2.0f, 0.05f);
+        }
+        run().PauseGame(false);
+        frames(1);
+        EXPECT_GT(run().score, score) << "earning again once resumed";
+    }
 }
 
 TEST_F(RunController, CheckpointTypeOutsideTimedRunsPlacesNothing) {

@@ -80,7 +80,10 @@ TEST(RunEndScenario, ATimedMissionGetsTenMoreSecondsFromAWatchedVideo) {
     EXPECT_NEAR(extended["_speed"].get<double>(), speed, 0.2) << "the extension keeps the speed";
 
     EXPECT_EQ(lines[4]["fields"]["IsGameOver"], false);
-    EXPECT_NEAR(lines[4]["fields"]["tempTimer"].get<double>(), 1.0, 0.05);
+    // Each close call on the way adds its tenth of a second.
+    const int close_calls =
+        lines[4]["fields"]["CloseOvertakes"].get<int>() - extended["CloseOvertakes"].get<int>();
+    EXPECT_NEAR(lines[4]["fields"]["tempTimer"].get<double>(), 1.0 + 0.1 * close_calls, 0.05);
     const auto& end = lines[5]["fields"];
     EXPECT_EQ(end["IsGameOver"], true);
     EXPECT_EQ(end["offerOpen"], false) << "the extension is used: no second offer";

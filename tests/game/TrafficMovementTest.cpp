@@ -2,6 +2,7 @@
 #include "support/TrafficFixture.hpp"
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -48,29 +49,42 @@ TEST_F(TrafficMovementTest, APaceIsDrawnOnceForEachCarAndOncomingOnlyOnTheLeftOf
     }
 }
 
+// The follower ends 6 slower than its leader along their own way, oncoming
+// cars (negative paces) included: it never speeds up into the car ahead.
 TEST_F(TrafficMovementTest, ACarDrivingIntoTheSlowDownVolumeAheadTradesPaceWithItsLeader) {
-    start_quiet({{"mode", "one-way"}});
-    auto& leader = place(4, 2.5f, 150); // a bus, 11.5 m long
-    auto& follower = place(0, 2.5f, 150 - 5.75f - 3.2f - 1.9f - 1.0f);
-    frames(1);
-    movement(leader).ZSpeed = 30;
-    movement(follower).ZSpeed = 45;
-    auto* lights = movement(follower).BrakeLights.get();
-    ASSERT_NE(lights, nullptr);
-    ASSERT_FALSE(lights->active_self());
-    for (int i = 0; i < 60 && movement(follower).ZSpeed == 45; ++i) {
+    const struct {
+        const char* mode;
+        float x;
+        float along; // +1 away from the player, -1 towards
+    } ways[] = {{"one-way", 2.5f, 1}, {"two-way", 2.5f, 1}, {"two-way", -2.5f, -1}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(std::string(way.mode) + " x " + std::to_string(way.x));
+        start_quiet({{"mode", way.mode}});
+        const float turn = way.along < 0 ? 180.0f : 0.0f;
+        const float leader_z = way.along < 0 ? 400.0f : 150.0f;
+        auto& leader = place(4, way.x, leader_z, turn); // a bus, 11.5 m long
+        auto& follower = place(0, way.x, leader_z - way.along * (5.75f + 3.2f + 1.9f + 1.0f), turn);
         frames(1);
+        const int sign = static_cast<int>(way.along);
+        movement(leader).ZSpeed = 30 * sign;
+        movement(follower).ZSpeed = 45 * sign;
+        auto* lights = movement(follower).BrakeLights.get();
+        ASSERT_NE(lights, nullptr);
+        ASSERT_FALSE(lights->active_self());
+        for (int i = 0; i < 60 && movement(follower).ZSpeed == 45 * sign; ++i) {
+            frames(1);
+        }
+        EXPECT_EQ(movement(follower).ZSpeed, 27 * sign);
+        EXPECT_EQ(movement(leader).ZSpeed, 33 * sign) << "exactly one exchange";
+        EXPECT_TRUE(lights->active_self());
+        EXPECT_FALSE(movement(leader).BrakeLights->active_self());
+        frames(50);
+        EXPECT_TRUE(lights->active_self());
+        frames(15);
+        EXPECT_FALSE(lights->active_self()) << "the brake lights go out after a second";
+        EXPECT_EQ(movement(follower).ZSpeed, 27 * sign);
+        EXPECT_EQ(movement(leader).ZSpeed, 33 * sign);
     }
-    EXPECT_EQ(movement(follower).ZSpeed, 27);
-    EXPECT_EQ(movement(leader).ZSpeed, 33) << "exactly one exchange";
-    EXPECT_TRUE(lights->active_self());
-    EXPECT_FALSE(movement(leader).BrakeLights->active_self());
-    frames(50);
-    EXPECT_TRUE(lights->active_self());
-    frames(15);
-    EXPECT_FALSE(lights->active_self()) << "the brake lights go out after a second";
-    EXPECT_EQ(movement(follower).ZSpeed, 27);
-    EXPECT_EQ(movement(leader).ZSpeed, 33);
 }
 
 TEST_F(TrafficMovementTest, ACarIsRemovedOnceMoreThan15MetresBehindThePlayerInAStraightLine) {
@@ -89,17 +103,20 @@ TEST_F(TrafficMovementTest, ACarIsRemovedOnceMoreThan15MetresBehindThePlayerInAS
     EXPECT_EQ(run().NumberOfCarsInTrafic, 2);
 }
 
+// A car is born the spawning distance (280 m) ahead: only once it has pulled
+// more than 10 m beyond that away from a slower player does it go.
 TEST_F(TrafficMovementTest, ACarTooFarAheadOfASlowPlayerIsRemovedButNotOneAheadOfAFastPlayer) {
     const struct {
         float speed;
+        float ahead;
         bool kept;
-    } cases[] = {{45, false}, {60, true}};
+    } cases[] = {{45, 292, false}, {60, 292, true}, {45, 280, true}, {0, 285, true}};
     for (const auto& c : cases) {
         start_quiet({{"mode", "one-way"}});
         auto& car = place(2, 2.5f, 200);
         frames(1);
         movement(car).ZSpeed = 40;
-        car.set_position({2.5f, 0, player().position().z + 272});
+        car.set_position({2.5f, 0, player().position().z + c.ahead});
         run().NumberOfCarsInTrafic = 1;
         run()._speed = c.speed;
         const auto handle = car.handle();

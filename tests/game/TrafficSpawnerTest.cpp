@@ -1,7 +1,9 @@
+#include "engine/render/Camera.hpp"
 #include "support/TrafficFixture.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -56,6 +58,40 @@ TEST_F(TrafficSpawnerTest, TheIntervalQuickensWithSpeedAndEachBandStartsAtItsLow
         spawner().on_fixed_update();
         EXPECT_FLOAT_EQ(spawner().SpawnTimer, band.interval) << "speed " << band.speed;
         EXPECT_EQ(run().NumberOfCarsInTrafic, 1);
+    }
+}
+
+// However slowly the run starts, the first car lives past the frame it was
+// made in, and the player sees traffic ahead within 3 s: in front of the
+// chase camera, inside its far clip and on the screen.
+TEST_F(TrafficSpawnerTest, TheFirstTrafficIsInSightWithinThreeSecondsAtEveryStartSpeed) {
+    const struct {
+        const char* mode;
+        float speed; // held; below 0 the car is left to its own start
+    } starts[] = {{"one-way", -1},     {"one-way", 0},   {"one-way", 25}, {"one-way", 40},
+                  {"one-way", 50},     {"one-way", 60},  {"two-way", -1}, {"two-way", 30},
+                  {"time-attack", -1}, {"free-ride", 45}};
+    for (const auto& s : starts) {
+        SCOPED_TRACE(std::string(s.mode) + " at " + std::to_string(s.speed));
+        start({{"mode", s.mode}});
+        auto* camera = engine::Camera::main(world());
+        ASSERT_NE(camera, nullptr);
+        bool seen = false;
+        int most_alive = 0;
+        for (int frame = 0; frame < 3 * 60 && !seen; ++frame) {
+            if (s.speed >= 0) {
+                run()._speed = s.speed;
+            }
+            frames(1);
+            for (auto* car : cars()) {
+                const glm::vec3 p = camera->world_to_screen(car->position());
+                seen = seen || (p.z > 0 && p.z < camera->far_clip && p.x >= 0 && p.x <= 1280 &&
+                                p.y >= 0 && p.y <= 720);
+            }
+            most_alive = std::max(most_alive, run().NumberOfCarsInTrafic);
+        }
+        EXPECT_TRUE(seen);
+        EXPECT_GT(most_alive, 0) << "a car lived past its first frame";
     }
 }
 

@@ -40,6 +40,11 @@ void CloseCallBonusScript::on_trigger_exit(engine::Collider& other) {
     if (!other.game_object().compare_tag("TrafficCollider") || !run || run->_speed <= 70) {
         return;
     }
+    // A wreck keeps its speed on paper while traffic drives past it, and a
+    // timed run's clock at 0 must leave the extension offer standing.
+    if (!run->AttemptRunning()) {
+        return;
+    }
     sound::play(&AudioManager::closeCallSound);
     timer = 3;
     combos += 1;

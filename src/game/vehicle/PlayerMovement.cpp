@@ -63,9 +63,17 @@ void set_fill(const engine::Handle<engine::Image>& bar, float amount) {
     }
 }
 
+// How far a box reaches along the road from its centre, however it is turned.
+float reach_along_road(const engine::OrientedBox& box) {
+    const glm::mat3 axes = glm::mat3_cast(box.rotation);
+    return std::fabs(axes[0].z) * box.half_extents.x + std::fabs(axes[1].z) * box.half_extents.y +
+           std::fabs(axes[2].z) * box.half_extents.z;
+}
+
 } // namespace
 
 void PlayerMovement::on_start() {
+    roadHeight = game_object().position().y;
     CarSetUp();
     invoke_repeating("SpeedCalculator", 1.0, 0.2);
 }
@@ -106,6 +114,7 @@ void PlayerMovement::CarSetUp() {
     knockSide = 0;
     knockSeconds = 0;
     Straighten();
+    state.RestoreHeldControls();
 }
 
 void PlayerMovement::Straighten() {
@@ -136,7 +145,8 @@ void PlayerMovement::on_update() {
         CarSetUp();
         sound::engine(true);
         cameraMovement::lookToPlayer = false;
-        car.set_position({2.5f, 0.9f, car.position().z});
+        // Back on the road itself: from above it the fence could not be touched.
+        car.set_position({2.5f, roadHeight, car.position().z});
         if (animation) {
             animation->set_enabled(true);
             animation->play("CarReset");
@@ -400,6 +410,41 @@ void PlayerMovement::on_collision_enter(engine::Collider& other) {
         animation->play("TrafficCar_reset");
     }
     state._speed -= 10;
+    NudgeAhead(traffic, other);
+}
+
+// A bumped car is shoved ahead, clear of the player's nose: still faster,
+// the player would otherwise drive on through it. The player keeps its
+// place so that the camera does not jerk back. The shove also covers what
+// the player closes in until the next physics step, so that the contact
+// ends there and the next touch is a bump of its own.
+void PlayerMovement::NudgeAhead(engine::GameObject& trafficCar, const engine::Collider& body) {
+    const auto* own = game_object().get_component<engine::BoxCollider>();
+    if (!own) {
+        return;
+    }
+    const engine::OrientedBox player = own->world_box();
+    const engine::OrientedBox traffic = body.world_box();
+    if (traffic.centre.z < player.centre.z) {
+        return; // beside or behind: the player pulls away from it
+    }
+    const float overlap = (player.centre.z + reach_along_road(player)) -
+                          (traffic.centre.z - reach_along_road(traffic));
+    // The next step comes a fixed step later, or a frame after that.
+    const float until_next_step = time().fixed_delta_time + time().smooth_delta_time;
+    const float shove =
+        std::max(0.0f, overlap) + 0.05f + ClosingSpeed(trafficCar) * until_next_step;
+    trafficCar.set_position(trafficCar.position() + glm::vec3(0.0f, 0.0f, shove));
+}
+
+// Metres per second the player gains on a traffic car, as the two move.
+float PlayerMovement::ClosingSpeed(const engine::GameObject& trafficCar) const {
+    const float own = run()._speed * 1.3f / SpeedBalancer;
+    const auto* movement = trafficCar.get_component<TrafficMovement>();
+    // Its pace is per frame, down to 10 ms frames.
+    const float frame = std::max(time().smooth_delta_time, 0.01f);
+    const float traffic = movement ? static_cast<float>(movement->ZSpeed) * 0.01f / frame : 0.0f;
+    return std::max(0.0f, own - traffic);
 }
 
 void PlayerMovement::Crash(engine::GameObject& trafficCar) {

@@ -58,6 +58,8 @@ private:
     float MaxTilt = 0.5f;
     float TiltSmoothness = 0;
     bool canGoForward = true;
+    // The height the scene put the car at, on the road; a revive returns to it.
+    float roadHeight = 0;
     // What the horn ray hit last, if it still exists.
     engine::Handle<engine::GameObject> hit;
     // Where a fence stopped the car, while it still rides along that fence.
@@ -77,6 +79,8 @@ private:
     void Wrecked();
     void Crash(engine::GameObject& trafficCar);
     void PlaceDamageAt(const engine::GameObject& trafficCar);
+    void NudgeAhead(engine::GameObject& trafficCar, const engine::Collider& body);
+    float ClosingSpeed(const engine::GameObject& trafficCar) const;
     void CheckPointContact(engine::Collider& gate);
     void PickupPopUp_show(const std::string& text, glm::vec4 colour);
 };

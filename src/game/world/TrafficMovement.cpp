@@ -53,8 +53,10 @@ void TrafficMovement::on_late_update() {
         RemoveFromTraffic();
         return;
     }
+    // Cars are born the spawning distance ahead; only one that has pulled
+    // away beyond it goes, so a slow player still has traffic in sight.
     if (run->_speed < static_cast<float>(ZSpeed + 10) &&
-        now.z - player.z > run->SpawningDistanceFromPlayer - 10.0f) {
+        now.z - player.z > run->SpawningDistanceFromPlayer + 10.0f) {
         RemoveFromTraffic();
     }
 }
@@ -73,8 +75,10 @@ void TrafficMovement::on_trigger_enter(engine::Collider& other) {
         return;
     }
     show(BrakeLights, true);
-    ZSpeed = leader->ZSpeed - 3;
-    leader->ZSpeed += 3;
+    // Slower and faster along each car's own way: oncoming paces are negative.
+    const int along = leader->ZSpeed < 0 ? -1 : 1;
+    ZSpeed = leader->ZSpeed - 3 * along;
+    leader->ZSpeed += 3 * along;
     start_routine(BrakeLightsRoutine());
 }
 
