@@ -137,13 +137,21 @@ TEST_F(Audio, MusicIsDuckedExactlyWhileTheEngineRuns) {
         float stored;      // "music"; below 0 leaves it absent (read as 0.5)
         float volume;
     } cases[] = {
-        {"", -1, 0.1f},   // the first run is ducked, whichever starts first
-        {"o", -1, 0.5f},  // crash
-        {"oo", -1, 0.5f}, // crash, then the game over: never fivefold
-        {"ooa", 0.8f, 0.8f}, {"ooe", 0.8f, 0.16f}, {"eee", 0.8f, 0.16f}, {"oea", 0.8f, 0.16f},
-        {"om", 0.8f, 0.8f},  {"em", 0.8f, 0.16f},  {"oa", 3.0f, 1.0f}, // a damaged store never
-                                                                       // plays louder than full
-        {"a", 3.0f, 0.2f},   {"om", 3.0f, 1.0f},
+        // The first run is ducked, whichever of the run and the manager starts first.
+        {"", -1, 0.1f},
+        // A crash, then the game over: never fivefold.
+        {"o", -1, 0.5f},
+        {"oo", -1, 0.5f},
+        {"ooa", 0.8f, 0.8f},
+        {"ooe", 0.8f, 0.16f},
+        {"eee", 0.8f, 0.16f},
+        {"oea", 0.8f, 0.16f},
+        {"om", 0.8f, 0.8f},
+        {"em", 0.8f, 0.16f},
+        // A damaged store: never louder than full.
+        {"oa", 3.0f, 1.0f},
+        {"a", 3.0f, 0.2f},
+        {"om", 3.0f, 1.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("calls \"") + c.calls + "\" music " + std::to_string(c.stored));
