@@ -193,6 +193,10 @@ TEST_F(MusicOverRuns, RunAfterRunTheMusicIsDuckedWhileDrivingAndFullAfterwards) 
         auto& music = *game::AudioManager::instance->musicAudioSource;
         EXPECT_FLOAT_EQ(music.volume(), 0.1f) << "driving";
         hit_traffic(120);
+        for (int i = 0; i < 5 && run().LevelFailed == 0; ++i) {
+            frames(1); // the contact waits for the next physics step
+        }
+        ASSERT_EQ(run().LevelFailed, 1);
         EXPECT_FLOAT_EQ(music.volume(), 0.5f) << "crashed";
         seconds(3.2);
         ASSERT_TRUE(run().IsGameOver);
