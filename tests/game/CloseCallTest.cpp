@@ -24,9 +24,10 @@ protected:
     CloseCallBonusScript& bonus() {
         return *player().find_child("Close Call Volume")->get_component<CloseCallBonusScript>();
     }
-    // One traffic car's close-call collider leaving the player's volume.
+    // One traffic car's close-call collider leaving the player's volume; the
+    // car is just behind, clear of the player's own body in the same lane.
     engine::BoxCollider& pass(float x, float speed = 100) {
-        auto& car = place(0, x, -3);
+        auto& car = place(0, x, -8);
         auto& collider = close_call_collider(car);
         run()._speed = speed;
         bonus().on_trigger_exit(collider);
