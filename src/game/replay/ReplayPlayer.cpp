@@ -74,8 +74,11 @@ void ReplayPlayer::play_recorders() {
         if (record->Lenght() == 0) {
             continue;
         }
-        follow_slider(*record);
         const Mode mode = Game::Game_Mode();
+        if (mode == Mode::REPLAY) {
+            record->catch_up();
+        }
+        follow_slider(*record);
         if (mode == Mode::REPLAY) {
             record->SetFrame(-1);
         }

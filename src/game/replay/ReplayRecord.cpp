@@ -96,6 +96,13 @@ void ReplayRecord::on_late_update() {
     object.set_local_scale(frame.Scale_());
 }
 
+void ReplayRecord::catch_up() {
+    if (lenght == 0 || !oynatici) {
+        return;
+    }
+    fill_missed_ticks(frames.at(lenght - 1));
+}
+
 void ReplayRecord::Ekle(Frame frame) {
     if (max_lenght < 1) {
         return;

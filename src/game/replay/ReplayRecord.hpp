@@ -28,6 +28,11 @@ public:
     int GetFrame() const { return frame_index; }
     int Lenght() const { return lenght; }
 
+    // Holds the newest pose for the recording ticks missed since the newest
+    // snapshot (the object was switched off), so a replay starting now finds
+    // this recorder on the common timeline.
+    void catch_up();
+
     // The snapshot at an index, oldest first; for readouts and tests.
     const Frame& held(int index) const { return frames.at(index); }
 

@@ -94,8 +94,12 @@ std::vector<engine::Handle<engine::Camera>> replay_cameras(engine::World& world,
     return cameras;
 }
 
-void add_openers(engine::World& world, ReplayPlayer& player, engine::GameObject& canvas) {
-    load_screen(world, "replay_pause_button", {&player}, &hud_widget(canvas, "PausePanel"));
+// A paused run has its car switched off, so the pause panel's button plays
+// on first: the replay then shows the car, and closing it returns to the run
+// as closing a replay opened by Escape does.
+void add_openers(engine::World& world, ReplayPlayer& player, GameManager& run,
+                 engine::GameObject& canvas) {
+    load_screen(world, "replay_pause_button", {&player, &run}, &hud_widget(canvas, "PausePanel"));
     load_screen(world, "replay_results_button", {&player}, &hud_widget(canvas, "GameOverScreen"));
 }
 
@@ -109,7 +113,7 @@ void add_replay(engine::World& world, GameManager& run) {
     load_screen(world, "replay", {&player}).set_active(false);
     if (auto* animator = run.MyGamePlayAnimator.get()) {
         auto& canvas = animator->game_object();
-        add_openers(world, player, canvas);
+        add_openers(world, player, run, canvas);
         if (auto* screen = canvas.get_component<engine::Canvas>()) {
             player.hidden_while_open.push_back(engine::handle_of(*screen));
         }

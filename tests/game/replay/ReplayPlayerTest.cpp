@@ -223,3 +223,27 @@ TEST_F(ReplayPlayerTest, CamerasAndRecordersMayBeMissing) {
 }
 
 } // namespace
+
+namespace {
+
+// A paused run has its car switched off: opening the replay then must still
+// start the car at the same moment as everything else.
+TEST_F(ReplayPlayerTest, ARecorderSwitchedOffUntilTheReplayOpensCatchesUpFirst) {
+    auto& car = recorded("Car");
+    auto& traffic = recorded("Traffic");
+    controller();
+    ticks(10);
+    car.game_object().set_active(false);
+    ticks(5);
+    player->replayEvent();
+    ticks(1);
+    EXPECT_EQ(car.Lenght(), traffic.Lenght());
+    EXPECT_EQ(player->slider->max_value(), static_cast<float>(traffic.Lenght()));
+    ticks(14);
+    EXPECT_EQ(mode(), Mode::PLAY) << "the car has its last pose for the ticks it was off";
+    EXPECT_EQ(held_x(car, 14), 10.0f);
+    ticks(1);
+    EXPECT_EQ(mode(), Mode::PAUSE);
+}
+
+} // namespace
