@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -21,8 +23,10 @@ using Pixels = std::vector<std::uint8_t>;
 std::unique_ptr<platform::DesktopPlatform> start_run() {
     auto game = game::hooks();
     platform::DesktopOptions options;
-    const std::string data_dir =
-        (std::filesystem::temp_directory_path() / "lanerush-replay-window-test").string();
+    // A folder of this process's own: the game locks its data folder.
+    const std::string data_dir = (std::filesystem::temp_directory_path() /
+                                  ("lanerush-replay-window-test-" + std::to_string(getpid())))
+                                     .string();
     const char* argv[] = {"replay_window_test", "--mode",         "one-way",    "--seed", "5",
                           "--data-dir",         data_dir.c_str(), "--no-sound", "--msaa", "0"};
     const auto problem = options.parse(static_cast<int>(std::size(argv)), argv, game);
