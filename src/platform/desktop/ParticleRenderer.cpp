@@ -51,7 +51,8 @@ uniform float u_haze;
 out vec4 o_color;
 void main() {
     float r = length(v_corner);
-    float alpha = v_color.a * smoothstep(1.0, 0.25, r);
+    // Fades out right at the lens, where one leaf or drop would be a blot.
+    float alpha = v_color.a * smoothstep(1.0, 0.25, r) * smoothstep(0.4, 2.5, v_distance);
     float fog = 1.0 - exp(-pow(v_distance / u_haze, 2.0));
     o_color = vec4(mix(v_color.rgb, u_fog_color, fog), alpha * (1.0 - fog));
 }
@@ -316,7 +317,7 @@ void ParticleRenderer::emit_sprites(const engine::ParticleEmitter& emitter, cons
             break;
         case ParticleKind::Leaves: {
             const glm::vec3 c =
-                glm::mix(lit, glm::vec3(0.7f, 0.25f, 0.08f) * daylight(view), p.seed);
+                glm::mix(lit, glm::vec3(0.42f, 0.27f, 0.12f) * daylight(view), p.seed);
             const float flutter = 0.5f + 0.5f * std::abs(std::sin(p.age * 4.0f + p.seed * 9.0f));
             blended_.push_back({at, p.size, glm::vec3(0), p.size * flutter, glm::vec4(c, base.a)});
             break;
