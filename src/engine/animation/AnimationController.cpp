@@ -9,12 +9,17 @@
 namespace engine {
 
 void AnimationController::add_state(std::string name, float length, bool loop, std::string next) {
-    if (has_state(name)) {
+    add_state({std::move(name), length, loop, std::move(next), {}});
+}
+
+void AnimationController::add_state(AnimationState state) {
+    if (has_state(state.name)) {
         log_warning("animation controller on {} declares state {} twice; the first stays",
-                    game_object().name(), name);
+                    game_object().name(), state.name);
         return;
     }
-    states_.push_back({std::move(name), length, loop, std::move(next)});
+    states_.push_back(std::move(state));
+    bindings_.emplace_back();
 }
 
 const AnimationState* AnimationController::find_state(std::string_view name) const {
@@ -27,7 +32,10 @@ const AnimationState* AnimationController::find_state(std::string_view name) con
 }
 
 void AnimationController::enter(const AnimationState& state) {
+    rest_blinks_of_current();
     current_ = state.name;
+    entry_pending_ = true;
+    last_frame_shown_ = false;
     state_time_ = 0.0f;
     finished_ = !state.loop && state.length <= 0.0f;
 }
@@ -99,6 +107,46 @@ void AnimationController::on_start() {
 
 void AnimationController::on_update() {
     advance(unscaled_time ? time().unscaled_delta_time : time().delta_time);
+}
+
+void AnimationController::on_late_update() {
+    sample_clip();
+}
+
+void AnimationController::sample_clip() {
+    const auto* state = find_state(current_);
+    if (!state || state->clip.empty() || (finished_ && last_frame_shown_)) {
+        return;
+    }
+    auto& binding = bindings_[index_of(*state)];
+    if (!binding.bound()) {
+        // A copy binds afresh; it starts from its own look.
+        binding.bind(state->clip, game_object());
+        entry_pending_ = true;
+    }
+    if (entry_pending_) {
+        binding.begin(state->clip);
+        entry_pending_ = false;
+    }
+    binding.apply(state->clip, finished_ ? state->length : state_time_, finished_);
+    last_frame_shown_ = finished_;
+}
+
+void AnimationController::rest_blinks_of_current() {
+    const auto* state = find_state(current_);
+    if (!state) {
+        return;
+    }
+    auto& binding = bindings_[index_of(*state)];
+    if (binding.bound()) {
+        binding.rest_blinks(state->clip);
+    }
+}
+
+void AnimationController::on_enabled_changed() {
+    if (!enabled()) {
+        rest_blinks_of_current();
+    }
 }
 
 void AnimationController::describe(TypeBuilder<AnimationController>& type) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/animation/AnimationClip.hpp"
 #include "engine/animation/Animator.hpp"
+#include "engine/animation/ClipBinding.hpp"
 
 #include <set>
 #include <string>
@@ -15,14 +17,22 @@ struct AnimationState {
     bool loop = false;
     // Where a one-shot state goes when it ends; empty stays on its last frame.
     std::string next;
+    // What the state looks like; a state without tracks only keeps time.
+    AnimationClip clip;
 };
 
 // Plays named states of an object's animation (a pop-up's rise, a car's
 // reset blink, indicator lights). It also carries animator parameters. Time
 // runs only while the component is enabled on an active object, so a
 // disabled controller holds its state: play() on it picks the state, which
-// starts moving once the controller is enabled. What a state looks like is
-// the renderer's business; this keeps which state runs and for how long.
+// starts moving once the controller is enabled.
+//
+// Each frame, after the per-frame ticks have moved things, the running
+// state's clip is sampled at the state's time and its values are written into
+// the objects, so the renderer just draws what it finds. A one-shot state
+// that ends writes its last frame once and then leaves the objects alone.
+// Leaving a state, or switching the controller off, shows again whatever its
+// blinks had hidden.
 class AnimationController : public Animator {
     ENGINE_COMPONENT(AnimationController)
 public:
@@ -31,6 +41,7 @@ public:
     bool unscaled_time = false;
 
     void add_state(std::string name, float length, bool loop = false, std::string next = {});
+    void add_state(AnimationState state);
     const std::vector<AnimationState>& states() const { return states_; }
     bool has_state(std::string_view name) const { return find_state(name) != nullptr; }
 
@@ -50,16 +61,31 @@ public:
     // The first declared state is the default, played when nothing else was.
     void on_start() override;
     void on_update() override;
+    void on_late_update() override;
 
     static void describe(TypeBuilder<AnimationController>& type);
+
+protected:
+    void on_enabled_changed() override;
 
 private:
     void play_named(std::string name) { play(name); }
     const AnimationState* find_state(std::string_view name) const;
     void enter(const AnimationState& state);
+    std::size_t index_of(const AnimationState& state) const {
+        return static_cast<std::size_t>(&state - states_.data());
+    }
+    void sample_clip();
+    void rest_blinks_of_current();
 
     std::vector<AnimationState> states_;
+    // One per state, bound the first time its clip shows.
+    std::vector<ClipBinding> bindings_;
     std::string current_;
+    // The new state's clip has not been sampled yet.
+    bool entry_pending_ = false;
+    // A one-shot state's last frame is written; nothing more to show.
+    bool last_frame_shown_ = false;
     float state_time_ = 0.0f;
     bool finished_ = false;
     std::set<std::string, std::less<>> complained_;

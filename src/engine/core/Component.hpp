@@ -33,7 +33,12 @@ public:
     const Time& time() const;
 
     bool enabled() const { return enabled_; }
-    void set_enabled(bool enabled) { enabled_ = enabled; }
+    void set_enabled(bool enabled) {
+        if (enabled_ != enabled) {
+            enabled_ = enabled;
+            on_enabled_changed();
+        }
+    }
     bool is_active_and_enabled() const;
 
     // Hooks, in the order the world calls them; see World::step.
@@ -67,6 +72,11 @@ public:
     template <class T> Handle<T> handle_as() {
         return Handle<T>(std::weak_ptr<T>(std::dynamic_pointer_cast<T>(shared_from_this())));
     }
+
+protected:
+    // After set_enabled changed the flag; a component that leaves marks on
+    // other objects (an animation's blink) tidies them here.
+    virtual void on_enabled_changed() {}
 
 private:
     friend class GameObject;
