@@ -530,6 +530,136 @@ void add_range(Build& b, RangeControl& control, const json& w, const Pointer& at
     }
 }
 
+const std::map<std::string, TrackProperty, std::less<>> track_properties = {
+    {"position", TrackProperty::Position}, {"rotation", TrackProperty::Rotation},
+    {"scale", TrackProperty::Scale},       {"active", TrackProperty::Active},
+    {"visible", TrackProperty::Visible},   {"colour", TrackProperty::Colour},
+    {"alpha", TrackProperty::Alpha},
+};
+
+const std::map<std::string, TrackMode, std::less<>> track_modes = {
+    {"absolute", TrackMode::Absolute},
+    {"offset", TrackMode::Offset},
+    {"settle", TrackMode::Settle},
+};
+
+const std::map<std::string, Easing, std::less<>> easings = {
+    {"linear", Easing::Linear},
+    {"step", Easing::Step},
+    {"smooth", Easing::Smooth},
+};
+
+const std::set<std::string, std::less<>> track_keys = {
+    "target", "property", "mode", "easing", "axes", "keys", "blink", "duty", "range"};
+
+// A number stands for every component; a list sets the first ones, and the
+// rest stay neutral (0 for moves and turns, 1 for sizes and colours).
+glm::vec4 key_value(const Build& b, TrackProperty property, const json& value, const Pointer& at) {
+    if (value.is_number()) {
+        return glm::vec4(b.number(value, at));
+    }
+    if (!value.is_array() || value.empty() || value.size() > 4) {
+        b.fail(at, "must be a number or a list of 1 to 4 numbers");
+    }
+    const bool neutral_zero =
+        property == TrackProperty::Position || property == TrackProperty::Rotation;
+    glm::vec4 v(neutral_zero ? 0.0f : 1.0f);
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        v[static_cast<int>(i)] = b.number(value[i], at / i);
+    }
+    return v;
+}
+
+unsigned track_axes(const Build& b, const json& value, const Pointer& at) {
+    const std::string letters = b.text(value, at);
+    unsigned axes = 0;
+    for (char c : letters) {
+        if (c < 'x' || c > 'z') {
+            b.fail(at, "must name axes with x, y and z, as \"xz\"");
+        }
+        axes |= 1u << (c - 'x');
+    }
+    if (axes == 0) {
+        b.fail(at, "must name at least one axis");
+    }
+    return axes;
+}
+
+AnimationTrack read_track(Build& b, GameObject& object, const json& t, const Pointer& at) {
+    if (!t.is_object()) {
+        b.fail(at, "must be a track object");
+    }
+    for (const auto& [key, value] : t.items()) {
+        if (!track_keys.contains(key)) {
+            b.fail(at / key, "unknown key; a track has " + choices(track_keys));
+        }
+    }
+    AnimationTrack track;
+    if (t.contains("target")) {
+        track.path = b.text(t["target"], at / "target");
+        if (!ScreenLoader::find_path(object, track.path)) {
+            b.fail(at / "target",
+                   fmt::format("no widget at \"{}\" below {}", track.path, object.name()));
+        }
+    }
+    track.property =
+        b.pick(track_properties, b.member(t, at, "property"), at / "property", "property");
+    if (t.contains("blink")) {
+        track.blink_rate = b.number(t["blink"], at / "blink");
+        if (track.blink_rate <= 0.0f) {
+            b.fail(at / "blink", "must be more than 0 blinks a second");
+        }
+        if (t.contains("duty")) {
+            track.blink_duty = b.number(t["duty"], at / "duty");
+        }
+        if (t.contains("keys")) {
+            b.fail(at / "keys", "a blink has no keys");
+        }
+        return track;
+    }
+    if (t.contains("mode")) {
+        track.mode = b.pick(track_modes, t["mode"], at / "mode", "mode");
+    }
+    if (t.contains("easing")) {
+        track.easing = b.pick(easings, t["easing"], at / "easing", "easing");
+    }
+    if (t.contains("axes")) {
+        track.axes = track_axes(b, t["axes"], at / "axes");
+    }
+    if (t.contains("range")) {
+        const glm::vec2 range = b.pair(t["range"], at / "range");
+        track.range = {std::min(range.x, range.y), std::max(range.x, range.y)};
+    } else if (track.mode == TrackMode::Settle) {
+        b.fail(at, "a settling track needs a \"range\": [low, high]");
+    }
+    const auto& keys = b.member(t, at, "keys");
+    if (!keys.is_array() || keys.empty()) {
+        b.fail(at / "keys", "must be a list of [time, value] keys");
+    }
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        const Pointer kat = at / "keys" / k;
+        if (!keys[k].is_array() || keys[k].size() != 2) {
+            b.fail(kat, "must be a key [time, value]");
+        }
+        track.keys.push_back(
+            {b.number(keys[k][0], kat / 0), key_value(b, track.property, keys[k][1], kat / 1)});
+    }
+    return track;
+}
+
+AnimationClip read_clip(Build& b, GameObject& object, const json& tracks, const Pointer& at) {
+    if (!tracks.is_array()) {
+        b.fail(at, "must be a list of tracks");
+    }
+    AnimationClip clip;
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        clip.add(read_track(b, object, tracks[i], at / i));
+    }
+    return clip;
+}
+
+const std::set<std::string, std::less<>> state_keys = {"name", "length", "loop", "next", "tracks"};
+
 void add_animation(Build& b, GameObject& object, const json& a, const Pointer& at) {
     auto& controller = object.add_component<AnimationController>();
     const auto& states = b.member(a, at, "states");
@@ -539,10 +669,20 @@ void add_animation(Build& b, GameObject& object, const json& a, const Pointer& a
     for (std::size_t i = 0; i < states.size(); ++i) {
         const auto& s = states[i];
         const Pointer sat = at / "states" / i;
-        controller.add_state(b.text(b.member(s, sat, "name"), sat / "name"),
-                             s.contains("length") ? b.number(s["length"], sat / "length") : 1.0f,
-                             s.contains("loop") && b.flag(s["loop"], sat / "loop"),
-                             s.contains("next") ? b.text(s["next"], sat / "next") : "");
+        AnimationState state;
+        state.name = b.text(b.member(s, sat, "name"), sat / "name");
+        for (const auto& [key, value] : s.items()) {
+            if (!state_keys.contains(key)) {
+                b.fail(sat / key, "unknown key; a state has " + choices(state_keys));
+            }
+        }
+        state.length = s.contains("length") ? b.number(s["length"], sat / "length") : 1.0f;
+        state.loop = s.contains("loop") && b.flag(s["loop"], sat / "loop");
+        state.next = s.contains("next") ? b.text(s["next"], sat / "next") : "";
+        if (s.contains("tracks")) {
+            state.clip = read_clip(b, object, s["tracks"], sat / "tracks");
+        }
+        controller.add_state(std::move(state));
     }
     for (const auto& [key, value] : a.items()) {
         if (key == "enabled") {
@@ -751,10 +891,11 @@ void build_widget(Build& b, const json& spec, const Pointer& at, GameObject& par
     if (w.contains("back")) {
         add_bindings(b, object.add_component<BackAction>().on_back, w["back"], at / "back");
     }
+    build_children(b, w, at, object);
+    // After the children, so that tracks can be checked against them.
     if (w.contains("animation")) {
         add_animation(b, object, w["animation"], at / "animation");
     }
-    build_children(b, w, at, object);
     lay_out(b, object, w, at);
     if (w.contains("active")) {
         object.set_active(b.flag(w["active"], at / "active"));

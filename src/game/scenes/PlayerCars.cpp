@@ -94,6 +94,10 @@ void add_hood_camera(engine::GameObject& car, engine::GameObject& body, int inde
     stand_in.add_component<HoodCameraStandIn>().Hood = engine::handle_of(hood_camera);
 }
 
+// Shorter than the four seconds after which the car's reset switches the
+// controller off, so the blink always ends on its own.
+constexpr float reset_blink_seconds = 3.0f;
+
 } // namespace
 
 engine::GameObject& add_player_car(engine::World& world, int index, const CarReadouts& readouts) {
@@ -125,7 +129,16 @@ engine::GameObject& add_player_car(engine::World& world, int index, const CarRea
     car.add_component<engine::BoxCollider>(glm::vec3(chassis.x, 1.2f, length),
                                            glm::vec3(0, 0.8f, 0));
     auto& animation = car.add_component<engine::AnimationController>();
-    animation.add_state("CarReset", 1.0f);
+    // Resting first: the crash switches the controller on, and a wreck that
+    // blinked would read as already reset.
+    animation.add_state("Idle", 0.0f);
+    // The reset car flickers, five times a second, while it finds its way
+    // back into the traffic; only its looks, its fence contact stays.
+    animation.add_state({"CarReset",
+                         reset_blink_seconds,
+                         false,
+                         "",
+                         {engine::AnimationTrack::blink("Body", 5.0f, 0.6f)}});
     animation.set_enabled(false);
 
     auto& movement = car.add_component<PlayerMovement>();

@@ -123,6 +123,25 @@ engine::GameObject& lamp_group(engine::GameObject& car, const char* name) {
     return car.world().create_object(name, &car);
 }
 
+constexpr float outer_lane = 7.5f;
+constexpr float reset_seconds = 0.6f;
+// About 85 flashes a minute, as road indicators go; lit for half of each.
+constexpr float indicator_period = 0.7f;
+
+void add_indicator_states(engine::AnimationController& lamps) {
+    using engine::AnimationTrack;
+    using engine::TrackProperty;
+    const auto dark = [](const char* side) {
+        return AnimationTrack::constant(side, TrackProperty::Visible, glm::vec4(0.0f));
+    };
+    const auto flashing = [](const char* side) {
+        return AnimationTrack::blink(side, 1.0f / indicator_period);
+    };
+    lamps.add_state({"NoTurn", 0.0f, false, "", {dark("Left"), dark("Right")}});
+    lamps.add_state({"LeftTurn", indicator_period, true, "", {flashing("Left"), dark("Right")}});
+    lamps.add_state({"RightTurn", indicator_period, true, "", {dark("Left"), flashing("Right")}});
+}
+
 void add_traffic_car(engine::GameObject& car, const TrafficStyle& style) {
     const glm::vec3 s = style.size;
     car.set_tag("Traffic");
@@ -138,16 +157,14 @@ void add_traffic_car(engine::GameObject& car, const TrafficStyle& style) {
 
     auto& indicators = lamp_group(car, "Indicators");
     for (float x : {-1.0f, 1.0f}) {
+        auto& side = lamp_group(indicators, x < 0 ? "Left" : "Right");
         for (float z : {-1.0f, 1.0f}) {
-            box(indicators, x < 0 ? "Left Indicator" : "Right Indicator",
-                {x * (s.x / 2 - 0.1f), ride + 0.5f, z * (s.z / 2 + 0.03f)}, {0.16f, 0.12f, 0.05f},
-                rgb(255, 170, 30), true);
+            box(side, "Lamp", {x * (s.x / 2 - 0.1f), ride + 0.5f, z * (s.z / 2 + 0.03f)},
+                {0.2f, 0.14f, 0.06f}, rgb(255, 170, 30), true);
         }
     }
-    auto& blink = indicators.add_component<engine::AnimationController>();
-    blink.add_state("NoTurn", 1.0f);
-    blink.add_state("LeftTurn", 0.7f, true);
-    blink.add_state("RightTurn", 0.7f, true);
+    auto& indicator_lamps = indicators.add_component<engine::AnimationController>();
+    add_indicator_states(indicator_lamps);
 
     // The body reaches just below the road, so the horn ray cast at road
     // height from the player's car meets it.
@@ -156,7 +173,14 @@ void add_traffic_car(engine::GameObject& car, const TrafficStyle& style) {
     car.add_component<engine::BoxCollider>(glm::vec3(s.x, s.y + 0.2f, s.z),
                                            glm::vec3(0, s.y / 2 - 0.1f, 0));
     auto& reset = car.add_component<engine::AnimationController>();
-    reset.add_state("TrafficCar_reset", 1.0f);
+    // Back into the outer lane when it slid off the road; a bumped car on the
+    // road stays where it is.
+    reset.add_state({"TrafficCar_reset",
+                     reset_seconds,
+                     false,
+                     "",
+                     {engine::AnimationTrack::settle("", engine::axis::x, -outer_lane, outer_lane,
+                                                     reset_seconds)}});
     reset.set_enabled(false);
 
     // Behind the car, clear of its own body: a follower driving into it slows down.
@@ -177,7 +201,7 @@ void add_traffic_car(engine::GameObject& car, const TrafficStyle& style) {
     auto& movement = car.add_component<TrafficMovement>();
     movement.BrakeLights = brake_lights.handle();
     auto& lane_change = car.add_component<ChangeLane>();
-    lane_change.IndicatorAnimator = engine::handle_of(blink);
+    lane_change.IndicatorAnimator = engine::handle_of(indicator_lamps);
     lane_change.set_enabled(false);
 }
 

@@ -352,6 +352,12 @@ void UiRenderer::draw_canvas(engine::World& world, engine::Canvas& canvas) {
             placement.offset = placement.scale * own_offset + placement.offset;
             placement.scale *= s;
         }
+        if (const float s = object->local_scale().x; s != 1.0f && transform) {
+            // An animated widget grows and shrinks about its own centre.
+            const glm::vec2 own_offset = (1.0f - s) * layout.centre();
+            placement.offset = placement.scale * own_offset + placement.offset;
+            placement.scale *= s;
+        }
         auto* control = object->get_component<engine::Selectable>();
         if (control) {
             placement.greyed = placement.greyed || !control->interactable;

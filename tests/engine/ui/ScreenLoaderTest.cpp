@@ -332,3 +332,69 @@ TEST(ScreenGrid, FillsRowsLeftToRightFromTheTop) {
     EXPECT_EQ(rect("G/Cell 1"), (engine::Rect{{645, 370}, {745, 410}}));
     EXPECT_EQ(rect("G/Cell 2"), (engine::Rect{{535, 310}, {635, 350}}));
 }
+
+TEST_F(ScreenFiles, AnimationStatesCarryTheirTracks) {
+    auto& root = load(R"({"canvas": {"name": "C"}, "widgets": [
+        {"name": "Pop", "kind": "text", "text": "+100", "children": [{"name": "Shine"}],
+         "animation": {"states": [
+           {"name": "Idle", "length": 0},
+           {"name": "PopUp", "length": 1.2, "tracks": [
+             {"property": "position", "mode": "offset", "easing": "smooth", "axes": "y",
+              "keys": [[1.2, [0, 70]], [0, [0, 0]]]},
+             {"property": "scale", "keys": [[0, 0.6], [0.25, 1]]},
+             {"target": "Shine", "property": "visible", "blink": 4, "duty": 0.25},
+             {"property": "position", "mode": "settle", "axes": "x", "range": [5, -5],
+              "keys": [[0, 0], [1, 1]]}]}]}}]})");
+    auto* controller =
+        ScreenLoader::find_path(root, "Pop")->get_component<engine::AnimationController>();
+    ASSERT_NE(controller, nullptr);
+    const auto& clip = controller->states().at(1).clip;
+    ASSERT_EQ(clip.tracks.size(), 4u);
+    const auto& rise = clip.tracks[0];
+    EXPECT_EQ(rise.mode, engine::TrackMode::Offset);
+    EXPECT_EQ(rise.easing, engine::Easing::Smooth);
+    EXPECT_EQ(rise.axes, engine::axis::y);
+    EXPECT_EQ(rise.keys.front().time, 0.0f) << "keys are put in time order";
+    EXPECT_EQ(rise.keys.back().value, glm::vec4(0, 70, 0, 0)) << "a move's missing parts are 0";
+    EXPECT_EQ(clip.tracks[1].keys.front().value, glm::vec4(0.6f)) << "a number is every part";
+    EXPECT_EQ(clip.tracks[2].path, "Shine");
+    EXPECT_FLOAT_EQ(clip.tracks[2].blink_rate, 4.0f);
+    EXPECT_FLOAT_EQ(clip.tracks[2].blink_duty, 0.25f);
+    EXPECT_EQ(clip.tracks[3].range, glm::vec2(-5.0f, 5.0f));
+    EXPECT_TRUE(controller->states().at(0).clip.empty());
+}
+
+TEST_F(ScreenFiles, BadTracksAreRefusedWithTheirPlace) {
+    const auto with_track = [](const char* track) {
+        return std::string(R"({"canvas": {"name": "C"}, "widgets": [{"name": "A", "animation":
+            {"states": [{"name": "S", "tracks": [)") +
+               track + "]}]}}]}";
+    };
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"property": "glow", "keys": [[0, 1]]})",
+         "/widgets/0/animation/states/0/tracks/0/property: unknown property \"glow\""},
+        {R"({"property": "alpha"})", "/tracks/0: needs \"keys\""},
+        {R"({"property": "alpha", "keys": []})", "/tracks/0/keys: must be a list"},
+        {R"({"property": "alpha", "keys": [[0]]})",
+         "/tracks/0/keys/0: must be a key [time, value]"},
+        {R"({"property": "alpha", "keys": [[0, "x"]]})", "/tracks/0/keys/0/1: must be a number"},
+        {R"({"property": "alpha", "keys": [[0, [1, 2, 3, 4, 5]]]})",
+         "/keys/0/1: must be a number or a list of 1 to 4 numbers"},
+        {R"({"target": "Nowhere", "property": "alpha", "keys": [[0, 1]]})",
+         "/tracks/0/target: no widget at \"Nowhere\" below A"},
+        {R"({"property": "visible", "blink": 0})", "/tracks/0/blink: must be more than 0"},
+        {R"({"property": "visible", "blink": 2, "keys": [[0, 1]]})", "a blink has no keys"},
+        {R"({"property": "position", "axes": "xw", "keys": [[0, 1]]})",
+         "/tracks/0/axes: must name axes with x, y and z"},
+        {R"({"property": "position", "mode": "settle", "keys": [[0, 1]]})",
+         "a settling track needs a \"range\""},
+        {R"({"property": "alpha", "keys": [[0, 1]], "speed": 2})",
+         "/tracks/0/speed: unknown key; a track has"},
+    };
+    for (const auto& [track, expected] : cases) {
+        EXPECT_THAT(error_of(with_track(track)), HasSubstr(expected)) << track;
+    }
+    EXPECT_THAT(error_of(R"({"canvas": {"name": "C"}, "widgets": [{"name": "A", "animation":
+            {"states": [{"name": "S", "lenght": 2}]}}]})"),
+                HasSubstr("/states/0/lenght: unknown key; a state has"));
+}
