@@ -72,8 +72,10 @@ void PanelAnimator::retarget(std::size_t index, bool show) {
     }
     {
         PanelBinding& binding = bindings_[index];
-        if (!binding.moving || !panel->active_self()) {
-            binding.visibility = panel->active_self() ? 1.0f : 0.0f;
+        // A resting binding's visibility is what was on screen last frame, so
+        // a panel the game switched on just before writing true still grows in.
+        if (!panel->active_self()) {
+            binding.visibility = 0.0f;
         }
         binding.showing = show;
         binding.moving = show ? binding.visibility < 1.0f : binding.visibility > 0.0f;
@@ -100,10 +102,11 @@ void PanelAnimator::finish(PanelBinding& binding) {
 void PanelAnimator::advance(float real_seconds) {
     for (std::size_t i = 0; i < bindings_.size(); ++i) {
         PanelBinding& binding = bindings_[i];
+        GameObject* panel = binding.panel.get();
         if (!binding.moving) {
+            binding.visibility = panel && panel->active_self() ? 1.0f : 0.0f;
             continue;
         }
-        GameObject* panel = binding.panel.get();
         if (!panel || !panel->active_self()) {
             // Destroyed or hidden directly by the game: nothing left to run.
             binding.moving = false;

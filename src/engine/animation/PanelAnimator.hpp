@@ -23,8 +23,8 @@ struct PanelBinding {
     Handle<GameObject> panel;
     float duration = 0.25f; // seconds of real time
     PanelTransition transition = PanelTransition::Fade;
-    // 0 hidden .. 1 shown; meaningful while `moving`, otherwise it follows
-    // the panel's own active flag.
+    // 0 hidden .. 1 shown; at rest, whether the panel was active when the
+    // animator last looked (its last frame).
     float visibility = 0.0f;
     bool showing = false;
     bool moving = false;
@@ -35,7 +35,9 @@ struct PanelBinding {
 // that moment) and fades it in; writing false fades it out and deactivates it
 // at the end. Transitions run on real time, so they finish while the game is
 // paused at time scale 0. Writing a value again retargets: a panel shown
-// behind the animator's back is still hidden by a false.
+// behind the animator's back is still hidden by a false, and one switched on
+// by the game in the frame it writes true still grows in (the game's pause
+// does both).
 //
 // While the animator itself is inactive or disabled, writes take effect at
 // once, without a transition.

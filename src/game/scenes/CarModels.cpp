@@ -66,8 +66,9 @@ void add_car_body(engine::GameObject& body, int index) {
         }
         box(body, "Head Light", {x * (c.x / 2 - 0.3f), ride + c.y * 0.6f, c.z / 2 + 0.01f},
             {0.4f, 0.16f, 0.05f}, rgb(255, 250, 220), true);
+        // A dark housing, so that the brake lamp lit over it reads on any paint.
         box(body, "Tail Light", {x * (c.x / 2 - 0.3f), ride + c.y * 0.6f, -c.z / 2 - 0.01f},
-            {0.4f, 0.14f, 0.05f}, rgb(120, 10, 10));
+            {0.5f, 0.2f, 0.05f}, rgb(44, 10, 12));
     }
     if (style.spoiler) {
         box(body, "Spoiler", {0, ride + c.y + 0.3f, -c.z / 2 + 0.2f}, {c.x * 0.9f, 0.06f, 0.35f},

@@ -110,8 +110,9 @@ engine::GameObject& add_player_car(engine::World& world, int index, const CarRea
     const float length = chassis.z;
     const float light_height = 0.35f + chassis.y * 0.6f;
 
+    // Hot, nearly pink: a plain red would vanish on the red car.
     auto& brake_lights =
-        lights(car, "Brake Lights", chassis, rgb(255, 30, 30), -length / 2 - 0.04f, light_height);
+        lights(car, "Brake Lights", chassis, rgb(255, 92, 80), -length / 2 - 0.04f, light_height);
     auto& horn_lights =
         lights(car, "Horn Lights", chassis, rgb(255, 220, 90), length / 2 + 0.04f, light_height);
     auto& flame = boost_flame(car, length);

@@ -160,7 +160,7 @@ void add_traffic_car(engine::GameObject& car, const TrafficStyle& style) {
         auto& side = lamp_group(indicators, x < 0 ? "Left" : "Right");
         for (float z : {-1.0f, 1.0f}) {
             box(side, "Lamp", {x * (s.x / 2 - 0.1f), ride + 0.5f, z * (s.z / 2 + 0.03f)},
-                {0.2f, 0.14f, 0.06f}, rgb(255, 170, 30), true);
+                {0.26f, 0.16f, 0.06f}, rgb(255, 170, 30), true);
         }
     }
     auto& indicator_lamps = indicators.add_component<engine::AnimationController>();

@@ -97,6 +97,25 @@ TEST_F(Panels, AWriteBringsThePanelToTheValueWhateverTheGameDidToIt) {
     EXPECT_FALSE(pause.active_self());
 }
 
+TEST_F(Panels, APanelTheGameSwitchesOnAsItWritesTrueStillGrowsIn) {
+    pause.set_active(true);
+    animator.set_bool("PausePannel", true);
+    EXPECT_TRUE(animator.transitioning());
+    world.step(frame);
+    EXPECT_NEAR(PanelAnimator::visibility_of(world, pause), 0.25f, 1e-4f);
+
+    // Shown a frame before the write, it was on screen already: no transition.
+    animator.set_bool("PausePannel", false);
+    for (int i = 0; i < 8; ++i) {
+        world.step(frame);
+    }
+    pause.set_active(true);
+    world.step(frame);
+    animator.set_bool("PausePannel", true);
+    EXPECT_FALSE(animator.transitioning());
+    EXPECT_FLOAT_EQ(PanelAnimator::visibility_of(world, pause), 1.0f);
+}
+
 TEST_F(Panels, ADisabledAnimatorSwitchesPanelsAtOnce) {
     animator.set_enabled(false);
     animator.set_bool("PausePannel", true);
