@@ -10,6 +10,7 @@
 #include "engine/ui/Text.hpp"
 #include "game/core/CloseCallBonusScript.hpp"
 #include "game/core/GameManager.hpp"
+#include "game/presentation/PopUpStack.hpp"
 #include "game/scenes/Scenes.hpp"
 #include "game/vehicle/PlayerMovement.hpp"
 #include "game/world/ChangeLane.hpp"
@@ -22,6 +23,8 @@
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -35,8 +38,11 @@ class AnimationWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         auto game = game::hooks();
-        const std::string data =
-            (std::filesystem::temp_directory_path() / "lanerush-animation-window").string();
+        // Its own folder per run: the game locks its data folder, and other
+        // runs of the window tests may be going on beside this one.
+        const std::string data = (std::filesystem::temp_directory_path() /
+                                  ("lanerush-animation-window-" + std::to_string(getpid())))
+                                     .string();
         const char* argv[] = {"animation_window", "--map",      "1",          "--seed", "7",
                               "--data-dir",       data.c_str(), "--no-sound", "--msaa", "4"};
         const auto problem = options.parse(static_cast<int>(std::size(argv)), argv, game);
@@ -193,7 +199,10 @@ TEST_F(AnimationWindow, ACloseCallPopUpRisesAndFadesOnScreen) {
     ASSERT_NE(bonus, nullptr);
     game::CloseCallBonusScript::combos = 3; // the third close call of a combo
     bonus->PopUp_Image(player.position().x + 3.0f);
-    auto* copy = bonus->Parent->children().back();
+    auto* stack = bonus->Parent->get_component<game::PopUpStack>();
+    ASSERT_NE(stack, nullptr);
+    ASSERT_FALSE(stack->shown().empty());
+    auto* copy = stack->shown().back();
     auto& label = *copy->get_component<engine::Text>();
     auto& rect = *copy->get_component<engine::RectTransform>();
     const glm::ivec2 size = desktop->drawable_size();

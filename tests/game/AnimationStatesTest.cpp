@@ -4,6 +4,7 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/core/CloseCallBonusScript.hpp"
+#include "game/presentation/PopUpStack.hpp"
 #include "support/TrafficFixture.hpp"
 
 #include <string>
@@ -176,15 +177,12 @@ TEST_F(AnimationStates, AResetSwitchedOffMidBlinkLeavesTheCarShown) {
     EXPECT_EQ(body_shown(player), 1);
 }
 
-TEST_F(AnimationStates, ACloseCallPopUpRisesAndFadesWhereItWasPut) {
+TEST_F(AnimationStates, ACloseCallPopUpRisesAndFadesFromWhereItWasPut) {
     auto* bonus = world().find_component<game::CloseCallBonusScript>();
     ASSERT_NE(bonus, nullptr);
-    GameObject* popups = bonus->Parent.get();
-    ASSERT_NE(popups, nullptr);
-    const std::size_t before = popups->children().size();
-    bonus->PopUp_Image(car().position().x + 3.0f);
-    ASSERT_EQ(popups->children().size(), before + 1);
-    GameObject& copy = *popups->children().back();
+    auto* stack = bonus->Parent ? bonus->Parent->get_component<game::PopUpStack>() : nullptr;
+    ASSERT_NE(stack, nullptr);
+    GameObject& copy = stack->show(*bonus->PopUp, {400.0f, 300.0f});
     auto& rect = *copy.get_component<engine::RectTransform>();
     auto& label = *copy.get_component<engine::Text>();
     const glm::vec2 put = rect.anchored_position;

@@ -182,7 +182,8 @@ TEST_F(PlayerContacts, CheckpointShowsAPopUpCopyForFourSecondsAndItsOriginalNeve
     EXPECT_TRUE(copy->active_in_hierarchy());
     EXPECT_TRUE(copy->get_component<engine::AnimationController>()->is_in_state("PopUp"));
     const glm::vec2 at = original.get_component<engine::RectTransform>()->screen_position();
-    EXPECT_EQ(copy->get_component<engine::RectTransform>()->screen_position(), at);
+    EXPECT_EQ(copy->parent()->get_component<engine::RectTransform>()->screen_position(), at)
+        << "placed where the original stands (the copy rises from there)";
     EXPECT_EQ(field<int>(run(), "CheckPointIndex"), 1);
     seconds(3.9);
     EXPECT_TRUE(copy);

@@ -22,8 +22,10 @@ protected:
         return *car().find_child("Close Call Volume")->get_component<game::CloseCallBonusScript>();
     }
     game::PopUpStack& stack() { return *bonus().Parent->get_component<game::PopUpStack>(); }
+    // Where the stack put a copy: its slot. The copy itself rises within it
+    // as its "PopUp" state plays.
     static engine::Rect rect_of(const engine::GameObject* copy) {
-        return copy->get_component<engine::RectTransform>()->screen_rect();
+        return copy->parent()->get_component<engine::RectTransform>()->screen_rect();
     }
     static bool overlap(const engine::Rect& a, const engine::Rect& b) {
         return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
