@@ -460,6 +460,14 @@ void FileStore::mend_from_backup(const Contents& damaged) {
     }
     const bool usable =
         fallback.kind == Loaded::Kind::Parsed && fallback.contents.kind == Contents::Kind::Ok;
+    if (fallback.kind == Loaded::Kind::Parsed && !usable) {
+        // It stays in place for now, but the second flush from here replaces it.
+        keep_aside(backup,
+                   fallback.contents.kind == Contents::Kind::Newer
+                       ? fmt::format("has the newer format {}", fallback.contents.format)
+                       : fallback.contents.reason,
+                   false);
+    }
     for (const auto& key : damaged.skipped_keys) {
         auto found = usable ? fallback.contents.values.find(key) : Values::const_iterator{};
         if (usable && found != fallback.contents.values.end()) {

@@ -221,6 +221,20 @@ TEST_F(StoreTrouble, AMendedFileBecomesTheBackupOnlyOnceTheStoreHasWrittenItWhol
     EXPECT_EQ(FileStore(backup()).values(), (Values{{"Rank", 6}, {"XP", 120}, {"Cash", 2500}}));
 }
 
+TEST_F(StoreTrouble, ADamagedBackupOfAFileDamagedInPartIsKeptAsideToo) {
+    TempFolder::write(file(), rank_as_text);
+    TempFolder::write(backup(), "{not json");
+    FileStore store = open_store();
+    EXPECT_EQ(store.lost_keys(), std::vector<std::string>{"Rank"});
+    ASSERT_EQ(store.kept_aside().size(), 2u);
+    EXPECT_EQ(TempFolder::read(store.kept_aside()[1]), "{not json");
+    store.set_int("XP", 1);
+    ASSERT_TRUE(store.save());
+    store.set_int("XP", 2);
+    ASSERT_TRUE(store.save()); // the backup is replaced now; its bytes live on aside
+    EXPECT_EQ(TempFolder::read(store.kept_aside()[1]), "{not json");
+}
+
 TEST_F(StoreTrouble, ARealPermissionErrorLeavesTheFileInPlace) {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "running as root, where a file's mode denies nothing";
@@ -256,6 +270,18 @@ TEST_F(StoreTrouble, TheBackupIsTheOldFileItselfNeitherReadNorCopied) {
     EXPECT_EQ(backup_file.st_ino, old_file.st_ino);
     EXPECT_EQ(TempFolder::read(backup()), good_file);
     EXPECT_TRUE(named(folder, ".tmp").empty());
+}
+
+TEST_F(StoreTrouble, WhereHardLinksAreRefusedTheOlderBackupStaysAndTheSaveGoesOn) {
+    TempFolder::write(backup(), FileStore::serialize({{"Rank", 1}}));
+    TempFolder::write(file(), good_file);
+    FileStore store = open_store();
+    files.fail({Call::Link, "progress.json", EPERM});
+    store.set_int("Cash", 1);
+    ASSERT_TRUE(store.save());
+    EXPECT_EQ(FileStore(file()).get_int("Cash"), 1);
+    EXPECT_EQ(FileStore(backup()).values(), (Values{{"Rank", 1}}));
+    EXPECT_NE(log_text().find("takes no hard links"), std::string::npos) << log_text();
 }
 
 struct FailingCall {
