@@ -3,6 +3,7 @@
 // a PNG to look
 // at, and checks from the pixels that the header and the screen's own
 // controls reached the screen.
+#include "../engine/services/TempFolder.hpp"
 #include "engine/core/World.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/ui/RectTransform.hpp"
@@ -92,8 +93,10 @@ const Screen screens[] = {
 using Pixels = std::vector<std::uint8_t>;
 
 std::unique_ptr<platform::DesktopPlatform> start(const char* scene, Size size) {
-    static const std::string data_dir =
-        (std::filesystem::temp_directory_path() / "lanerush-menu-window-test").string();
+    // A folder of this process's own: the game locks its data folder, and other
+    // checkouts may run this test at the same time.
+    static const testing_support::TempFolder folder;
+    static const std::string data_dir = folder.path().string();
     auto game = game::hooks();
     platform::DesktopOptions options;
     const std::string screen = fmt::format("--screensize={}x{}", size.width, size.height);

@@ -2,6 +2,7 @@
 // in CI) and checks from the pixels what the player would see. Each check
 // draws the same moment twice, once with the thing in question hidden, so it
 // proves that very thing reached the screen.
+#include "../engine/services/TempFolder.hpp"
 #include "engine/core/World.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/MeshRenderer.hpp"
@@ -44,8 +45,10 @@ protected:
     }
 
     static const std::string& data_dir() {
-        static const std::string dir =
-            (std::filesystem::temp_directory_path() / "lanerush-window-test").string();
+        // A folder of this process's own: the game locks its data folder, and other
+        // checkouts may run this test at the same time.
+        static const testing_support::TempFolder folder;
+        static const std::string dir = folder.path().string();
         return dir;
     }
 
