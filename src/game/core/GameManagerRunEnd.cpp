@@ -90,6 +90,8 @@ void GameManager::WatchVideoToRevive() {
     if (auto* ads = MyAds_Manager::Instance.get()) {
         ads->AdFromScene = extension ? "Get_10Sec" : "Revive_WatchVideo";
         ads->ShowRewardBasedVideo();
+    } else {
+        VideoNotAvailable();
     }
 }
 

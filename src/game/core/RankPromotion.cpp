@@ -42,8 +42,10 @@ void RankPromotion::on_start() {
     XP = Temp_XP = store.get_int("XP");
     Ti = static_cast<float>(XP);
     NextRankPoints = Temp_NextRankPoints = ProgressKeys::next_rank_points(store);
-    // A damaged value is mended in the store too, saved with the results.
-    store.set_int("NextRankPoints", NextRankPoints);
+    if (store.get_int("NextRankPoints") != NextRankPoints) {
+        // A damaged value is mended in the store too, saved with the results.
+        store.set_int("NextRankPoints", NextRankPoints);
+    }
     // The bar replays the run from the rank it started at.
     write(Rank_Value, whole(Rank));
     set_fill(Rank_FillAmount, static_cast<float>(XP) / static_cast<float>(NextRankPoints));
