@@ -476,6 +476,8 @@ void ScenarioRunner::check(const Command& command) {
     }
     if (!problem && command.verb == "frame-time") {
         planned_frame_time_ = *parse_number(command.words[0]);
+    } else if (!problem && command.verb == "display-fps") {
+        planned_frame_time_ = 1.0 / *parse_number(command.words[0]);
     } else if (!problem && command.verb == "frames") {
         problem =
             check_run_length(command.verb, static_cast<double>(*parse_integer(command.words[0])));

@@ -177,6 +177,8 @@ TEST(ScenarioRunner, LinesBeyondADayOfGameTimeAreRefusedBeforeTheRun) {
         {"frame-time 1\nframes 86401\n", "test.scenario:2: frames would run 86401 s"},
         {"frame-time 1\nframes 86400\nbogus\n", "test.scenario:3: unknown command"},
         {"frame-time 0.001\nseconds 86400\nbogus\n", "test.scenario:3: unknown command"},
+        {"display-fps 1\nframes 86401\n", "test.scenario:2: frames would run 86401 s"},
+        {"display-fps 1000\nframes 86000000\nbogus\n", "test.scenario:3: unknown command"},
         {"frames 10\nframe-time 0.5\nseconds 90000\n", "test.scenario:3: seconds would run"},
         {"seconds 1e300\n", "test.scenario:1: seconds would run 1e+300 s"},
     };
