@@ -611,6 +611,9 @@ AnimationTrack read_track(Build& b, GameObject& object, const json& t, const Poi
         }
         if (t.contains("duty")) {
             track.blink_duty = b.number(t["duty"], at / "duty");
+            if (track.blink_duty <= 0.0f || track.blink_duty >= 1.0f) {
+                b.fail(at / "duty", "must lie between 0 and 1: the share of each blink shown");
+            }
         }
         if (t.contains("keys")) {
             b.fail(at / "keys", "a blink has no keys");

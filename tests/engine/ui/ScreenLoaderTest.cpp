@@ -384,6 +384,7 @@ TEST_F(ScreenFiles, BadTracksAreRefusedWithTheirPlace) {
          "/tracks/0/target: no widget at \"Nowhere\" below A"},
         {R"({"property": "visible", "blink": 0})", "/tracks/0/blink: must be more than 0"},
         {R"({"property": "visible", "blink": 2, "keys": [[0, 1]]})", "a blink has no keys"},
+        {R"({"property": "visible", "blink": 2, "duty": 1})", "/tracks/0/duty: must lie between 0"},
         {R"({"property": "position", "axes": "xw", "keys": [[0, 1]]})",
          "/tracks/0/axes: must name axes with x, y and z"},
         {R"({"property": "position", "mode": "settle", "keys": [[0, 1]]})",
