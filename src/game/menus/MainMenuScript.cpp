@@ -50,12 +50,11 @@ void MainMenuScript::on_start() {
     auto& store = progress(*this);
     ProgressKeys::seed_first_run(store);
 
-    const int next_rank = store.get_int("NextRankPoints");
-    // A damaged store with no points to the next rank would fill the bar with
-    // NaN or infinity; an empty bar is the honest picture.
+    // A damaged count of points to the next rank is read as the rank's own, as
+    // the results read it, so the bar is never infinite or negative.
+    const auto next_rank = static_cast<float>(ProgressKeys::next_rank_points(store));
     session().xp_fill_value =
-        next_rank == 0 ? 0.0f
-                       : static_cast<float>(store.get_int("XP")) / static_cast<float>(next_rank);
+        std::clamp(static_cast<float>(store.get_int("XP")) / next_rank, 0.0f, 1.0f);
     menu::show_header(store, Player_XP_FillImage, session().xp_fill_value, Player_Rank_txt,
                       Cash_txt);
 

@@ -22,6 +22,11 @@ struct CarStyle {
     bool spoiler;
 };
 
+// Darker paint for parts in shadow; the alpha stays, so no part turns see-through.
+Colour shade(Colour paint, float factor) {
+    return {glm::vec3(paint) * factor, paint.a};
+}
+
 const CarStyle styles[car_model_count] = {
     {"Hatchback", rgb(212, 40, 44), {1.8f, 0.7f, 3.9f}, {1.6f, 0.62f, 2.1f}, -0.5f, false},
     {"Sedan", rgb(38, 96, 214), {1.85f, 0.65f, 4.5f}, {1.6f, 0.55f, 2.2f}, -0.1f, false},
@@ -50,7 +55,7 @@ void add_car_body(engine::GameObject& body, int index) {
     const float ride = 0.35f;
     box(body, "Chassis", {0, ride + c.y / 2, 0}, c, style.paint);
     box(body, "Cabin", {0, ride + c.y + style.cabin.y / 2, style.cabin_z}, style.cabin,
-        style.paint * 0.92f);
+        shade(style.paint, 0.92f));
     box(body, "Windscreen",
         {0, ride + c.y + style.cabin.y / 2, style.cabin_z + style.cabin.z / 2 + 0.01f},
         {style.cabin.x * 0.9f, style.cabin.y * 0.8f, 0.05f}, rgb(40, 60, 80));
@@ -72,7 +77,7 @@ void add_car_body(engine::GameObject& body, int index) {
     }
     if (style.spoiler) {
         box(body, "Spoiler", {0, ride + c.y + 0.3f, -c.z / 2 + 0.2f}, {c.x * 0.9f, 0.06f, 0.35f},
-            style.paint * 0.7f);
+            shade(style.paint, 0.7f));
     }
 }
 

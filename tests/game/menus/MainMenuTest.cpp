@@ -55,8 +55,9 @@ TEST_F(MainMenu, AnExistingStoreKeepsItsProgressAndShowsItsExperienceFraction) {
         int next_rank_points;
         float fill;
     };
-    for (const Case c :
-         {Case{"a quarter of the way", 600, 0.25f}, Case{"no points to the next rank", 0, 0.0f}}) {
+    for (const Case c : {Case{"a quarter of the way", 600, 0.25f},
+                         Case{"no points to the next rank: the rank's own 700", 0, 150.0f / 700.0f},
+                         Case{"a negative count: the rank's own 700", -40, 150.0f / 700.0f}}) {
         open("MainMenuScene", [&](platform::HeadlessPlatform& p) {
             p.store().set_int("Rank", 5);
             p.store().set_int("XP", 150);
