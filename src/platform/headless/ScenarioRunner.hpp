@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <limits>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -26,7 +25,9 @@ public:
         std::uintmax_t max_file_bytes = 4u << 20;
         // One frames or seconds line runs at most this much game time: a day.
         double max_run_seconds = 24 * 60 * 60;
-        long long max_run_frames = std::numeric_limits<long long>::max();
+        // And at most a day's frames at the fastest display the runner takes
+        // (1000 a second), whatever tiny frame-time makes a day of.
+        long long max_run_frames = 24LL * 60 * 60 * 1000;
     };
 
     ScenarioRunner(HeadlessPlatform& platform, std::ostream& out, std::ostream& err,

@@ -181,6 +181,8 @@ TEST(ScenarioRunner, LinesBeyondADayOfGameTimeAreRefusedBeforeTheRun) {
         {"display-fps 1000\nframes 86000000\nbogus\n", "test.scenario:3: unknown command"},
         {"frames 10\nframe-time 0.5\nseconds 90000\n", "test.scenario:3: seconds would run"},
         {"seconds 1e300\n", "test.scenario:1: seconds would run 1e+300 s"},
+        {"frame-time 1e-300\nseconds 1\n", "test.scenario:2: seconds would run 1e+300 frames, "
+                                           "more than the 86400000 one line may run"},
     };
     for (const auto& c : cases) {
         auto outcome = play(c.text);
