@@ -145,7 +145,21 @@ void AnimationController::rest_blinks_of_current() {
 
 void AnimationController::on_enabled_changed() {
     if (!enabled()) {
+        rest_loop_of_current();
         rest_blinks_of_current();
+    }
+}
+
+// A loop switched off mid-cycle (a highlight that is no longer wanted) goes
+// back to its first frame instead of freezing half-way through a pulse.
+void AnimationController::rest_loop_of_current() {
+    const auto* state = find_state(current_);
+    if (!state || !state->loop || state->clip.empty()) {
+        return;
+    }
+    auto& binding = bindings_[index_of(*state)];
+    if (binding.bound() && !entry_pending_) {
+        binding.apply(state->clip, 0.0f, false);
     }
 }
 

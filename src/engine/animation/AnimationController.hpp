@@ -77,6 +77,7 @@ private:
     }
     void sample_clip();
     void rest_blinks_of_current();
+    void rest_loop_of_current();
 
     std::vector<AnimationState> states_;
     // One per state, bound the first time its clip shows.

@@ -226,6 +226,26 @@ TEST(AnimationClip, SettleBringsAnAxisBackInsideItsRangeAndLeavesOthers) {
     }
 }
 
+TEST(AnimationClip, ALoopSwitchedOffMidPulseRestsAtItsFirstFrame) {
+    engine::World world;
+    auto& button = world.create_object("button");
+    auto& anim = button.add_component<AnimationController>();
+    anim.add_state({"Highlight",
+                    0.8f,
+                    true,
+                    "",
+                    {AnimationTrack::keyed(
+                        "", TrackProperty::Scale,
+                        {{0.0f, glm::vec4(1.0f)}, {0.4f, glm::vec4(1.2f)}, {0.8f, glm::vec4(1.0f)}},
+                        TrackMode::Offset)}});
+    steps(world, 3);
+    ASSERT_GT(button.local_scale().x, 1.05f) << "pulsing";
+    anim.set_enabled(false);
+    EXPECT_EQ(button.local_scale(), glm::vec3(1.0f));
+    steps(world, 2);
+    EXPECT_EQ(button.local_scale(), glm::vec3(1.0f)) << "and stays there while off";
+}
+
 TEST(AnimationClip, ActivityColourRotationAndScaleReachTheirTargets) {
     engine::World world;
     auto& car = world.create_object("car");
