@@ -74,9 +74,16 @@ void show_every_readout(platform::HeadlessPlatform&) {
     run().MissionText->set_text("12.34");
 }
 
-void open_the_revive_offer(platform::HeadlessPlatform&) {
+// The clock has run out and the attempt is over: the offer opens after the
+// game-over wait.
+void open_the_revive_offer(platform::HeadlessPlatform& platform) {
+    ASSERT_TRUE(run().type().find_field("tempTimer")->write(run(), 0.0));
     run().PlayerLives = 0;
     run().LevelFailed = 1;
+    for (int i = 0; i < 400 && !run().RevivePanel->active_self(); ++i) {
+        platform.run_frames(1);
+    }
+    ASSERT_TRUE(run().RevivePanel->active_self());
 }
 
 const Layout layouts[] = {
@@ -109,7 +116,7 @@ const Layout layouts[] = {
     {"results, mission won",
      "Level_1",
      complete_the_mission,
-     {{"mode", "mission"}, {"mission-type", "timer"}, {"level", "3"}}},
+     {{"mode", "mission"}, {"mission-type", "overtake"}, {"overtakes", "5"}, {"level", "3"}}},
     {"results, time attack", "Level_1", end_the_run, {{"mode", "time-attack"}}},
     {"results, no video", "Level_1",
      [](platform::HeadlessPlatform& platform) {

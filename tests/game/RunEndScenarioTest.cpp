@@ -87,7 +87,7 @@ TEST(RunEndScenario, ATimedMissionGetsTenMoreSecondsFromAWatchedVideo) {
     const auto& end = lines[5]["fields"];
     EXPECT_EQ(end["IsGameOver"], true);
     EXPECT_EQ(end["offerOpen"], false) << "the extension is used: no second offer";
-    EXPECT_EQ(end["GameOverStatus"], "Level Failed");
+    EXPECT_EQ(end["GameOverStatus"], "Time's up!");
 
     bool asked = false;
     for (const auto& event : lines[6]["events"]) {

@@ -207,7 +207,7 @@ TEST_F(RunEnd, TimeOutOffersTenSecondsOnceAndTheExtensionKeepsTheSpeed) {
         ASSERT_FALSE(offer()) << "no second offer";
     }
     EXPECT_TRUE(over());
-    EXPECT_EQ(status(), "Level Failed");
+    EXPECT_EQ(status(), "Time's up!") << "a run against the clock alone ends on its clock";
     EXPECT_FLOAT_EQ(timer(), 2.0f) << "the timer label shows the full time again";
 }
 
@@ -224,7 +224,7 @@ TEST_F(RunEnd, ALapsedOrDeclinedOfferFailsTheMission) {
             seconds(0.2);
         }
         EXPECT_TRUE(over()) << (decline ? "declined" : "lapsed");
-        EXPECT_EQ(status(), "Level Failed");
+        EXPECT_EQ(status(), "Time's up!");
         EXPECT_FALSE(session().MissionCompleted);
         EXPECT_EQ(run().MissionComplete_Total, 0);
     }

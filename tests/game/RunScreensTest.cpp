@@ -42,3 +42,61 @@ TEST_F(RunScreens, EveryRunStartsInTheMiddleOfALane) {
 }
 
 } // namespace
+
+TEST_F(RunScreens, TheResultsSayHowTheRunEndedWithTheModesBestAndAMissionsReward) {
+    struct Case {
+        Options options;
+        const char* best_key;
+        int stored_best;
+        bool completed;
+        const char* status;
+        const char* best; // as the player reads it
+        bool reward_row;
+    };
+    const Case cases[] = {
+        {{{"mode", "one-way"}}, "OW_HS", 10, false, "Crashed !", "BEST 1234   NEW BEST!", false},
+        {{{"mode", "two-way"}}, "TW_HS", 5000, false, "Crashed !", "BEST 5000", false},
+        {{{"mode", "time-attack"}},
+         "TA_HS",
+         0,
+         false,
+         "Time's up!",
+         "BEST 1234   NEW BEST!",
+         false},
+        {{{"mode", "time-attack"}}, "TA_HS", 1234, false, "Time's up!", "BEST 1234", false},
+        {{{"mode", "mission"}, {"mission-type", "overtake"}, {"overtakes", "5"}},
+         "TA_HS",
+         0,
+         true,
+         "Mission Completed",
+         "",
+         true},
+        {{{"mode", "mission"}, {"mission-type", "overtake"}, {"overtakes", "5"}},
+         "TA_HS",
+         0,
+         false,
+         "Level Failed",
+         "",
+         false},
+    };
+    for (const auto& c : cases) {
+        start(c.options);
+        frames(2);
+        store().set_int(c.best_key, c.stored_best);
+        SCOPED_TRACE(c.status);
+        run().score = 1234.8f;
+        // The clock ran out; a timed run is over with its last life.
+        ASSERT_TRUE(run().type().find_field("tempTimer")->write(run(), 0.0));
+        run().PlayerLives = 0;
+        session().MissionCompleted = c.completed;
+        run().GameOver();
+        frames(1);
+        EXPECT_EQ(run().GameOverStatus->text, c.status);
+        EXPECT_EQ(run().BestScoreText->displayed_text(), c.best);
+        EXPECT_EQ(run().MissionRewardRow->active_self(), c.reward_row);
+        if (c.reward_row) {
+            EXPECT_EQ(run().MissionAccomplished_text->text, "OK");
+            EXPECT_EQ(run().MissionAccomplished_Cash->text, "500");
+        }
+    }
+}

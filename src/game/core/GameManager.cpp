@@ -502,6 +502,8 @@ void GameManager::describe(engine::TypeBuilder<GameManager>& type) {
         .wire("Final_TD", &GameManager::Final_TD)
         .wire("Final_OD", &GameManager::Final_OD)
         .wire("Final_CC", &GameManager::Final_CC)
+        .wire("BestScoreText", &GameManager::BestScoreText)
+        .wire("MissionRewardRow", &GameManager::MissionRewardRow)
         .property("time_scale", [](const GameManager& self) { return self.time().time_scale; })
         .property("ScoreText", [](const GameManager& self) { return label_text(self.ScoreText); })
         .property("TimerText", [](const GameManager& self) { return label_text(self.TimerText); })
@@ -511,6 +513,10 @@ void GameManager::describe(engine::TypeBuilder<GameManager>& type) {
                   [](const GameManager& self) { return label_text(self.Mission_label_Text); })
         .property("GameOverStatus",
                   [](const GameManager& self) { return label_text(self.GameOverStatus); })
+        .property("BestScoreText",
+                  [](const GameManager& self) { return label_text(self.BestScoreText); })
+        .property("MissionRewardRow",
+                  [](const GameManager& self) { return is_shown(self.MissionRewardRow); })
         .property("ReviveTxt", [](const GameManager& self) { return label_text(self.ReviveTxt); })
         .property("RevivePanel", [](const GameManager& self) { return is_shown(self.RevivePanel); })
         .property("PausePanel", [](const GameManager& self) { return is_shown(self.PausePanel); })

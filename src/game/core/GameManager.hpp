@@ -88,6 +88,10 @@ public:
     engine::Handle<engine::Text> Final_TD;
     engine::Handle<engine::Text> Final_OD;
     engine::Handle<engine::Text> Final_CC;
+    // The results' best score of the mode, marked when this run beat it, and
+    // the row that pays a mission's reward.
+    engine::Handle<engine::Text> BestScoreText;
+    engine::Handle<engine::GameObject> MissionRewardRow;
 
     void on_create() override;
     void on_start() override;

@@ -11,6 +11,8 @@
 #include "game/presentation/cameraMovement.hpp"
 #include "game/rewards/MyAds_Manager.hpp"
 
+#include <string>
+
 namespace game {
 
 using engine::NumberFormat;
@@ -24,11 +26,18 @@ void set_panel(const engine::Handle<engine::PanelAnimator>& animator, const char
     }
 }
 
-// Best scores are whole numbers: the integer part of a score that beats the stored one.
-void record_best(engine::Store& store, const char* key, float score) {
-    if (score > static_cast<float>(store.get_int(key))) {
+// Best scores are whole numbers: the integer part of a score that beats the
+// stored one. Shown on the results, marked when this run raised it (1234.8
+// over 1234 stores 1234 again: no new best as the player reads it).
+void record_best(engine::Store& store, const char* key, float score,
+                 const engine::Handle<engine::Text>& shown) {
+    const int before = store.get_int(key);
+    if (score > static_cast<float>(before)) {
         store.set_int(key, static_cast<int>(score));
     }
+    const int best = store.get_int(key);
+    const std::string text = "BEST " + NumberFormat::integer(static_cast<long long>(best));
+    write(shown, best > before ? text + "   <color=#ffc428>NEW BEST!</color>" : text);
 }
 
 } // namespace
@@ -169,11 +178,12 @@ void GameManager::GameOver() {
     auto& store = progress(*this);
     if (settings.GameMode == 1 || settings.GameMode == 2) {
         write(GameOverStatus, "Crashed !");
-        record_best(store, settings.GameMode == 1 ? "OW_HS" : "TW_HS", score);
+        record_best(store, settings.GameMode == 1 ? "OW_HS" : "TW_HS", score, BestScoreText);
     } else if (settings.GameMode == 3) {
         // Time attack keeps a best score too, as the open modes do.
-        if (settings._MissionType == MissionType::OnlyTimer) {
-            record_best(store, "TA_HS", score);
+        const bool time_attack = settings._MissionType == MissionType::OnlyTimer;
+        if (time_attack) {
+            record_best(store, "TA_HS", score, BestScoreText);
         }
         if (settings.MissionCompleted) {
             write(GameOverStatus, "Mission Completed");
@@ -183,10 +193,12 @@ void GameManager::GameOver() {
             write(MissionAccomplished_Cash, "500");
             MissionComplete_Total = 500;
             write(MissionAccomplished_text, "OK");
+            show(MissionRewardRow, true);
             show(Next, true);
         } else {
             MissionComplete_Total = 0;
-            write(GameOverStatus, "Level Failed");
+            // Time attack has no goal to fail: its clock ends it.
+            write(GameOverStatus, time_attack && tempTimer <= 0 ? "Time's up!" : "Level Failed");
             show(Next, false);
         }
     }
