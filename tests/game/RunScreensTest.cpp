@@ -100,3 +100,23 @@ TEST_F(RunScreens, TheResultsSayHowTheRunEndedWithTheModesBestAndAMissionsReward
         }
     }
 }
+
+TEST_F(RunScreens, TwoWayTrafficShowsTheRoadsCentreLineWhereOneWayHasItsDashes) {
+    for (const bool two_way : {false, true}) {
+        start({{"mode", two_way ? "two-way" : "one-way"}});
+        frames(2);
+        auto roads = world().find_all_with_tag("Road");
+        ASSERT_FALSE(roads.empty());
+        for (auto* road : roads) {
+            int centre_lines = 0;
+            int middle_dashes = 0;
+            for (auto* part : road->children()) {
+                const float x = part->local_position().x;
+                centre_lines += part->name() == "Centre line" ? 1 : 0;
+                middle_dashes += part->name() == "Dash" && x == 0.0f ? 1 : 0;
+            }
+            EXPECT_EQ(centre_lines, two_way ? 2 : 0) << road->name();
+            EXPECT_EQ(middle_dashes > 0, !two_way) << road->name();
+        }
+    }
+}

@@ -41,11 +41,11 @@ void add_top_camera(engine::World& world, GameManager& run) {
     run.cams = {engine::handle_of(*top.get_component<engine::Camera>()), {}};
 }
 
-void add_road_streaming(engine::World& world, int map_index) {
-    add_start_apron(world, map_index);
+void add_road_streaming(engine::World& world, int map_index, bool two_way) {
+    add_start_apron(world, map_index, two_way);
     auto& roads = world.create_object("Roads");
     auto& terrain = world.create_object("Terrainmanager").add_component<Terrainmanager>();
-    terrain.TerrainTemplates = road_segment_templates();
+    terrain.TerrainTemplates = road_segment_templates(two_way);
     terrain.Parent = roads.handle();
     terrain.ParticlesSystems = add_weather_effects(world);
 }
@@ -53,7 +53,9 @@ void add_road_streaming(engine::World& world, int map_index) {
 } // namespace
 
 void build_gameplay_scene(engine::World& world) {
-    const int map_index = add_persistent_objects(world).MapIndex;
+    const auto& session = add_persistent_objects(world);
+    const int map_index = session.MapIndex;
+    const bool two_way = session.GameMode == 2;
 
     auto& controller = world.create_object("GameManager");
     auto& run = controller.add_component<GameManager>();
@@ -66,7 +68,7 @@ void build_gameplay_scene(engine::World& world) {
     run.FinshPoint = finish_gate_template();
     add_sky_and_sun(world, run);
     add_top_camera(world, run);
-    add_road_streaming(world, map_index);
+    add_road_streaming(world, map_index, two_way);
     add_traffic(world, run, *readouts.canvas);
     add_pickups(world);
     add_replay(world, run);

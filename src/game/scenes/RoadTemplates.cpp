@@ -48,7 +48,7 @@ void add_fence(engine::GameObject& segment, float x, const char* name, const cha
     }
 }
 
-void add_road(engine::GameObject& segment, const MapLook& look) {
+void add_road(engine::GameObject& segment, const MapLook& look, bool two_way) {
     const float mid = road::segment_length / 2;
     auto& asphalt = box(segment, "Asphalt", {0.0f, -0.05f, mid},
                         {road::half_width * 2, 0.1f, road::segment_length}, look.asphalt);
@@ -63,6 +63,9 @@ void add_road(engine::GameObject& segment, const MapLook& look) {
         {200.0f, 0.1f, road::segment_length}, look.ground);
     // Dashed lane lines and the edge lines, as separate strips so they read at a distance.
     for (float x : {-5.0f, 0.0f, 5.0f}) {
+        if (two_way && x == 0.0f) {
+            continue;
+        }
         for (float z = 0; z < road::segment_length; z += 12) {
             box(segment, "Dash", {x, 0.01f, z + 3}, {0.2f, 0.02f, 6.0f}, rgb(235, 235, 225), false);
         }
@@ -70,6 +73,13 @@ void add_road(engine::GameObject& segment, const MapLook& look) {
     for (float x : {-road::half_width + 0.3f, road::half_width - 0.3f}) {
         box(segment, "Edge line", {x, 0.01f, mid}, {0.2f, 0.02f, road::segment_length},
             rgb(240, 210, 80));
+    }
+    // With oncoming traffic a double solid line parts the two halves.
+    if (two_way) {
+        for (float x : {-0.2f, 0.2f}) {
+            box(segment, "Centre line", {x, 0.01f, mid}, {0.15f, 0.02f, road::segment_length},
+                rgb(240, 210, 80));
+        }
     }
     add_fence(segment, -road::fence_x, "Left Fence", "Left_Fence", look.fence);
     add_fence(segment, road::fence_x, "Right Fence", "Right_Fence", look.fence);
@@ -155,32 +165,32 @@ void add_scenery(engine::GameObject& segment, int map, int variant) {
     }
 }
 
-engine::Template segment_template(int map, int variant) {
+engine::Template segment_template(int map, int variant, bool two_way) {
     return {"Road " + std::to_string(map) + "." + std::to_string(variant),
-            [map, variant](engine::GameObject& root) {
+            [map, variant, two_way](engine::GameObject& root) {
                 root.set_tag("Road");
                 const MapLook look = look_of(map);
-                add_road(root, look);
+                add_road(root, look, two_way);
                 add_scenery(root, map, variant);
             }};
 }
 
 } // namespace
 
-std::vector<engine::Template> road_segment_templates() {
+std::vector<engine::Template> road_segment_templates(bool two_way) {
     std::vector<engine::Template> templates;
     for (int map = 1; map <= 4; ++map) {
         for (int variant = 0; variant < 4; ++variant) {
-            templates.push_back(segment_template(map, variant));
+            templates.push_back(segment_template(map, variant, two_way));
         }
     }
     return templates;
 }
 
-void add_start_apron(engine::World& world, int map_index) {
+void add_start_apron(engine::World& world, int map_index, bool two_way) {
     auto& apron = world.create_object("Start apron");
     apron.set_position({0, 0, -road::segment_length});
-    add_road(apron, look_of(map_index < 1 || map_index > 4 ? 1 : map_index));
+    add_road(apron, look_of(map_index < 1 || map_index > 4 ? 1 : map_index), two_way);
 }
 
 std::vector<engine::Handle<engine::GameObject>> add_weather_effects(engine::World& world) {

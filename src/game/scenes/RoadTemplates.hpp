@@ -19,12 +19,14 @@ constexpr int scenery_layer = 0;
 
 // The sixteen road segments, four per map in map order (highway, desert,
 // forest, snow). Each is 400 m long from its own z, joins the next without a
-// seam and carries its fences, tagged "Left_Fence" and "Right_Fence".
-std::vector<engine::Template> road_segment_templates();
+// seam and carries its fences, tagged "Left_Fence" and "Right_Fence". A
+// two-way road has a double solid centre line where the others have their
+// middle dashes.
+std::vector<engine::Template> road_segment_templates(bool two_way);
 
 // A stretch of road behind the start, so the chase camera never looks into
 // the void before the first segment.
-void add_start_apron(engine::World& world, int map_index);
+void add_start_apron(engine::World& world, int map_index, bool two_way);
 
 // The weather effects indexed by the session's WeatherIndex: leaves (0), dust
 // (1), rain (2), snow (3); all inactive.
