@@ -1,5 +1,6 @@
 // What the run's screens show as a player meets them: the boxes each mode
 // needs and no empty ones.
+#include "game/core/RankPromotion.hpp"
 #include "support/GameplayFixture.hpp"
 
 namespace {
@@ -119,4 +120,67 @@ TEST_F(RunScreens, TwoWayTrafficShowsTheRoadsCentreLineWhereOneWayHasItsDashes) 
             EXPECT_EQ(middle_dashes > 0, !two_way) << road->name();
         }
     }
+}
+
+class RunKeys : public RunScreens {
+protected:
+    void press(engine::Key key) {
+        platform->input().press(key);
+        frames(1);
+        platform->input().release(key);
+        frames(1);
+    }
+    bool paused() { return run().PausePanel->active_self(); }
+    bool offer() { return field<bool>(run(), "offerOpen"); }
+    void open_the_offer() {
+        run().PlayerLives = 1;
+        run().LevelFailed = 1;
+        seconds(3.1);
+        ASSERT_TRUE(offer());
+    }
+};
+
+TEST_F(RunKeys, PPausesAndResumesAndReturnResumesToo) {
+    for (const engine::Key resume : {engine::Key::P, engine::Key::Return}) {
+        start({{"mode", "one-way"}});
+        frames(2);
+        press(engine::Key::Return);
+        EXPECT_FALSE(paused()) << "Return means nothing while driving";
+        press(engine::Key::P);
+        EXPECT_TRUE(paused());
+        EXPECT_FALSE(car().active_self());
+        seconds(0.5); // the panel's transition done
+        press(resume);
+        EXPECT_FALSE(paused());
+        EXPECT_TRUE(car().active_self());
+    }
+}
+
+TEST_F(RunKeys, OnTheOfferReturnWatchesTheVideo) {
+    start({{"mode", "free-ride"}, {"timer", "0"}});
+    frames(1);
+    deliver_ads(); // a video loaded
+    open_the_offer();
+    press(engine::Key::Return);
+    EXPECT_TRUE(field<bool>(run(), "IsWatchingVideo"));
+    EXPECT_EQ(platform->ads().show_calls(), 1);
+}
+
+TEST_F(RunKeys, OnTheResultsReturnRestartsAndClosesTheNoVideoNotice) {
+    start({{"mode", "one-way"}});
+    frames(2);
+    run().PlayerLives = 0;
+    run().GameOver();
+    seconds(0.5);
+    game::RankPromotion::RP->Toggle_ADNotAvailable(true);
+    seconds(0.5);
+    press(engine::Key::Return);
+    EXPECT_FALSE(game::RankPromotion::RP->AdNot_Panel->active_self()) << "the notice on top first";
+    EXPECT_TRUE(run().IsGameOver);
+    seconds(0.5);
+    const auto* before = &run();
+    press(engine::Key::Return);
+    ASSERT_TRUE(game::GameManager::GM);
+    EXPECT_NE(&run(), before) << "a new run";
+    EXPECT_FALSE(run().IsGameOver);
 }

@@ -15,6 +15,7 @@
 #include "engine/services/Store.hpp"
 #include "engine/ui/FocusNavigator.hpp"
 #include "engine/ui/GuiOverlay.hpp"
+#include "engine/ui/KeyShortcuts.hpp"
 
 #include <stdexcept>
 #include <string>
@@ -56,6 +57,7 @@ void PlatformServices::install(World& world) const {
     AudioSystem::install(world, mixer);
     GuiOverlay::install(world);
     FocusNavigator::install(world);
+    KeyShortcuts::install(world);
 }
 
 } // namespace engine

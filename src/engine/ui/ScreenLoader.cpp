@@ -7,6 +7,7 @@
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Image.hpp"
+#include "engine/ui/KeyShortcut.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Scrollbar.hpp"
 #include "engine/ui/Slider.hpp"
@@ -27,14 +28,15 @@ using Pointer = json::json_pointer;
 constexpr int ui_layer = 5;
 
 const std::set<std::string, std::less<>> widget_keys = {
-    "name",       "kind",         "style",          "anchor",       "anchor_min", "anchor_max",
-    "pivot",      "position",     "size",           "margin",       "active",     "color",
-    "sprite",     "fill",         "fill_direction", "touch_target", "text",       "font_size",
-    "text_color", "align",        "rich_text",      "interactable", "on_click",   "on_press",
-    "on_release", "on_hold",      "on_change",      "back",         "value",      "handle_size",
-    "min",        "max",          "whole_numbers",  "direction",    "animation",  "children",
-    "repeat",     "spacing",      "columns",        "cell",         "caption",    "backing",
-    "outline",    "outline_width"};
+    "name",         "kind",         "style",         "anchor",        "anchor_min",
+    "anchor_max",   "pivot",        "position",      "size",          "margin",
+    "active",       "color",        "sprite",        "fill",          "fill_direction",
+    "touch_target", "text",         "font_size",     "text_color",    "align",
+    "rich_text",    "interactable", "on_click",      "on_press",      "on_release",
+    "on_hold",      "on_change",    "back",          "value",         "handle_size",
+    "min",          "max",          "whole_numbers", "direction",     "animation",
+    "children",     "repeat",       "spacing",       "columns",       "cell",
+    "caption",      "backing",      "outline",       "outline_width", "keys"};
 
 const std::set<std::string, std::less<>> widget_kinds = {
     "panel", "text", "image", "button", "scrollbar", "slider", "row", "column", "grid"};
@@ -530,6 +532,22 @@ void add_range(Build& b, RangeControl& control, const json& w, const Pointer& at
     }
 }
 
+// Key names as Input knows them: "Return", "P".
+void add_keys(Build& b, GameObject& object, const json& keys, const Pointer& at) {
+    if (!keys.is_array() || keys.empty()) {
+        b.fail(at, "must be a list of key names, such as [\"P\", \"Return\"]");
+    }
+    auto& shortcut = object.add_component<KeyShortcut>();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const std::string name = b.text(keys[i], at / i);
+        const auto key = key_from_name(name);
+        if (!key) {
+            b.fail(at / i, fmt::format("there is no key \"{}\"", name));
+        }
+        shortcut.keys.push_back(*key);
+    }
+}
+
 const std::map<std::string, TrackProperty, std::less<>> track_properties = {
     {"position", TrackProperty::Position}, {"rotation", TrackProperty::Rotation},
     {"scale", TrackProperty::Scale},       {"active", TrackProperty::Active},
@@ -854,6 +872,9 @@ void build_widget(Build& b, const json& spec, const Pointer& at, GameObject& par
         if (w.contains("on_click")) {
             add_bindings(b, button.on_click, w["on_click"], at / "on_click");
         }
+        if (w.contains("keys")) {
+            add_keys(b, object, w["keys"], at / "keys");
+        }
         if (w.contains("text")) {
             // The caption is a label of its own, so a screen can restyle it.
             auto& caption = new_widget(b, object, name + " Caption");
@@ -882,6 +903,9 @@ void build_widget(Build& b, const json& spec, const Pointer& at, GameObject& par
         add_range(b, slider, w, at);
     } else if (w.contains("text")) {
         b.fail(at / "text", fmt::format("a {} shows no text; use a text or a button", kind));
+    }
+    if (kind != "button" && w.contains("keys")) {
+        b.fail(at / "keys", fmt::format("a {} takes no keys; only a button does", kind));
     }
     if (!control) {
         for (const char* key :

@@ -39,9 +39,6 @@ void KeyboardControls::on_update() {
     if (input->get_key_down(Key::C)) {
         run->ChangeCamera();
     }
-    if (input->get_key_down(Key::P) && run->PausePanel) {
-        run->PauseGame(!run->PausePanel->active_self());
-    }
 }
 
 } // namespace game

@@ -70,8 +70,8 @@ engine::OptionTable DesktopOptions::table(const engine::GameHooks& game) {
 
 std::string DesktopOptions::usage(const engine::GameHooks& game) {
     return "usage: lanerush [OPTION ...]\n" + table(game).help() +
-           "Keys: arrows or WASD steer and drive, Space boost, H horn, C camera, P pause,\n"
-           "  F11 full screen.\n";
+           "Keys: arrows or WASD steer and drive, Space boost, H horn, C camera, P pause and\n"
+           "  resume, Return restart from the results, F11 full screen.\n";
 }
 
 std::optional<std::string> DesktopOptions::parse(int argc, const char* const* argv,

@@ -281,6 +281,14 @@ TEST_F(ScreenFiles, DamagedFilesAreRefusedWithTheirPlace) {
         {R"({"canvas": {"name": "C"}, "widgets": [
             {"name": "A", "color": "#ffffff", "outline": "#000000", "outline_width": 20}]})",
          "/widgets/0/outline_width: must be from 0 to 12 pixels"},
+        {R"({"canvas": {"name": "C"}, "widgets": [{"name": "A", "keys": ["Escape"]}]})",
+         "/widgets/0/keys: a panel takes no keys; only a button does"},
+        {R"({"canvas": {"name": "C"}, "widgets": [
+            {"name": "B", "kind": "button", "color": "#ffffff", "keys": ["Escape", "Enter"]}]})",
+         "/widgets/0/keys/1: there is no key \"Enter\""},
+        {R"({"canvas": {"name": "C"}, "widgets": [
+            {"name": "B", "kind": "button", "color": "#ffffff", "keys": "Escape"}]})",
+         "/widgets/0/keys: must be a list of key names"},
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_THAT(error_of(text), HasSubstr(expected)) << text;
