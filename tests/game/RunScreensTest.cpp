@@ -1,5 +1,6 @@
 // What the run's screens show as a player meets them: the boxes each mode
 // needs and no empty ones.
+#include "engine/ui/ScreenLoader.hpp"
 #include "game/core/RankPromotion.hpp"
 #include "support/GameplayFixture.hpp"
 
@@ -183,4 +184,17 @@ TEST_F(RunKeys, OnTheResultsReturnRestartsAndClosesTheNoVideoNotice) {
     ASSERT_TRUE(game::GameManager::GM);
     EXPECT_NE(&run(), before) << "a new run";
     EXPECT_FALSE(run().IsGameOver);
+}
+
+TEST_F(RunScreens, TheTiltHintSaysHowToSteerOnThisDevice) {
+    start({{"mode", "one-way"}, {"control", "tilt"}});
+    frames(2);
+    auto& tilt_controls = *run().ControlPanels[1];
+    ASSERT_TRUE(tilt_controls.active_in_hierarchy());
+    auto* hint =
+        engine::ScreenLoader::find_path(tilt_controls, "Tilt Hint")->get_component<engine::Text>();
+    EXPECT_EQ(hint->text, "Arrow keys or mouse to steer") << "a computer without a sensor";
+    platform->input().set_tilt_sensor(true);
+    frames(1);
+    EXPECT_EQ(hint->text, "Tilt to steer");
 }

@@ -52,6 +52,10 @@ class Input : public System {
 public:
     const glm::vec3& acceleration() const { return acceleration_; }
     void set_acceleration(const glm::vec3& reading) { acceleration_ = reading; }
+    // Whether the reading comes from a real accelerometer; without one the
+    // backend makes it up from other devices (keys, a stick, the mouse).
+    bool has_tilt_sensor() const { return tilt_sensor_; }
+    void set_tilt_sensor(bool present) { tilt_sensor_ = present; }
 
     void press(Key key);
     void release(Key key);
@@ -76,6 +80,7 @@ private:
     KeyState& state(Key key) { return keys_[static_cast<std::size_t>(key)]; }
 
     glm::vec3 acceleration_{0.0f, 0.0f, -1.0f};
+    bool tilt_sensor_ = false;
     std::array<KeyState, static_cast<std::size_t>(Key::Count)> keys_{};
     std::map<std::string, float, std::less<>> analogue_;
 };

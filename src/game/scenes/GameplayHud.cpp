@@ -3,6 +3,7 @@
 #include "engine/ui/ScreenLoader.hpp"
 #include "game/core/GameManager.hpp"
 #include "game/core/RankPromotion.hpp"
+#include "game/presentation/TiltHint.hpp"
 #include "game/rewards/SponserUrls.hpp"
 #include "game/scenes/ScreenFiles.hpp"
 
@@ -57,6 +58,7 @@ CarReadouts build_gameplay_hud(engine::World& world, GameManager& run) {
         hud_widget_part<engine::Image>(canvas, "RunningScreenGUI/Speedometer/NOS_Bar/NOS_Bar Fill");
     readouts.checkpoint_popup = hud_widget(canvas, "PopUp Templates/CheckPointPopUp").handle();
     readouts.pickup_popup = hud_widget(canvas, "PopUp Templates/PickupPopUp").handle();
+    hud_widget(canvas, "RunningScreenGUI/Tilt Controls/Tilt Hint").add_component<TiltHint>();
     readouts.popups = engine::handle_of(
         hud_widget(canvas, "RunningScreenGUI/PopUps").add_component<PopUpStack>());
     return readouts;

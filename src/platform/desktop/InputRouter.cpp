@@ -317,13 +317,19 @@ void InputRouter::handle(const SDL_Event& event, engine::World& world, glm::vec2
 }
 
 void InputRouter::update_tilt(glm::vec2 window_size, bool mouse_in_window) {
+    input_.set_tilt_sensor(sensor_ != nullptr);
     if (sensor_) {
         input_.set_acceleration(sensor_reading_);
         return;
     }
+    const auto held = [this](Key a, Key b) { return input_.get_key(a) || input_.get_key(b); };
+    const float keys = (held(Key::RightArrow, Key::D) ? 1.0f : 0.0f) -
+                       (held(Key::LeftArrow, Key::A) ? 1.0f : 0.0f);
     float tilt = 0;
     if (pad_ && stick_x_ != 0) {
         tilt = stick_x_ * full_tilt;
+    } else if (keys != 0) {
+        tilt = keys * full_tilt;
     } else if (mouse_in_window && window_size.x > 0) {
         tilt = apply_dead_zone(mouse_x_ * 2.0f - 1.0f, mouse_dead_zone) * full_tilt;
     }

@@ -27,9 +27,10 @@ namespace platform {
 // through Space and B goes back through its own Back key. A key held by two
 // devices goes up only when both let go.
 //
-// Tilt: a real accelerometer when SDL has one; otherwise the left stick, or
-// failing that the mouse's horizontal position across the window, stands in,
-// with a dead zone around the middle.
+// Tilt: a real accelerometer when SDL has one; otherwise the left stick, the
+// steering keys held (full tilt to their side), or failing those the mouse's
+// horizontal position across the window, stands in, with a dead zone around
+// the middle.
 class InputRouter {
 public:
     static constexpr float stick_dead_zone = 0.15f;

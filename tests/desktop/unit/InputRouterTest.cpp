@@ -30,6 +30,29 @@ TEST(InputRouter, AKeyHeldByTwoDevicesIsReleasedByTheLast) {
     EXPECT_TRUE(input.get_key_up(engine::Key::LeftArrow));
 }
 
+TEST(InputRouter, WithoutASensorTheSteeringKeysTiltFullyToTheirSide) {
+    engine::Input input;
+    InputRouter router(input);
+    struct Case {
+        engine::Key key;
+        float tilt;
+    };
+    for (const Case c : {Case{engine::Key::RightArrow, InputRouter::full_tilt},
+                         Case{engine::Key::D, InputRouter::full_tilt},
+                         Case{engine::Key::LeftArrow, -InputRouter::full_tilt},
+                         Case{engine::Key::A, -InputRouter::full_tilt}}) {
+        router.set_key(c.key, InputRouter::Keyboard, true);
+        router.update_tilt({1280, 720}, true);
+        EXPECT_FLOAT_EQ(input.acceleration().x, c.tilt) << engine::key_name(c.key);
+        router.set_key(c.key, InputRouter::Keyboard, false);
+    }
+    router.set_key(engine::Key::LeftArrow, InputRouter::Keyboard, true);
+    router.set_key(engine::Key::RightArrow, InputRouter::Keyboard, true);
+    router.update_tilt({1280, 720}, false);
+    EXPECT_FLOAT_EQ(input.acceleration().x, 0.0f) << "both sides held cancel out";
+    EXPECT_FALSE(input.has_tilt_sensor()) << "the game tells the player to use the keys";
+}
+
 TEST(InputRouter, GameKeysAreMapped) {
     EXPECT_EQ(InputRouter::key_of(SDL_SCANCODE_A), engine::Key::A);
     EXPECT_EQ(InputRouter::key_of(SDL_SCANCODE_SPACE), engine::Key::Space);
