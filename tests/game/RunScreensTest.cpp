@@ -198,3 +198,36 @@ TEST_F(RunScreens, TheTiltHintSaysHowToSteerOnThisDevice) {
     frames(1);
     EXPECT_EQ(hint->text, "Tilt to steer");
 }
+
+TEST_F(RunKeys, TheOfferCountsDownItsFourSeconds) {
+    start({{"mode", "time-attack"}, {"timer", "1"}});
+    frames(2);
+    for (int i = 0; i < 200 && !offer(); ++i) {
+        frames(1);
+    }
+    ASSERT_TRUE(offer());
+    auto countdown = [&] { return run().ReviveCountdownText->text; };
+    struct Moment {
+        int frames_later; // at 60 frames a second of real time
+        const char* shown;
+    };
+    for (const Moment m : {Moment{0, "4"}, Moment{59, "4"}, Moment{1, "3"}, Moment{60, "2"},
+                           Moment{90, "1"}, Moment{29, "1"}}) {
+        frames(m.frames_later);
+        EXPECT_EQ(countdown(), m.shown) << m.frames_later;
+    }
+    frames(1);
+    EXPECT_FALSE(offer()) << "lapsed at 4 s";
+    EXPECT_EQ(countdown(), "");
+
+    start({{"mode", "time-attack"}, {"timer", "1"}});
+    frames(1);
+    deliver_ads(); // a video loaded
+    for (int i = 0; i < 200 && !offer(); ++i) {
+        frames(1);
+    }
+    ASSERT_TRUE(offer());
+    run().WatchVideoToRevive();
+    frames(1);
+    EXPECT_EQ(countdown(), "") << "no count while the video plays: the offer waits for it";
+}

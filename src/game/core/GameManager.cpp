@@ -504,6 +504,7 @@ void GameManager::describe(engine::TypeBuilder<GameManager>& type) {
         .wire("Final_CC", &GameManager::Final_CC)
         .wire("BestScoreText", &GameManager::BestScoreText)
         .wire("MissionRewardRow", &GameManager::MissionRewardRow)
+        .wire("ReviveCountdownText", &GameManager::ReviveCountdownText)
         .property("time_scale", [](const GameManager& self) { return self.time().time_scale; })
         .property("ScoreText", [](const GameManager& self) { return label_text(self.ScoreText); })
         .property("TimerText", [](const GameManager& self) { return label_text(self.TimerText); })
@@ -518,6 +519,8 @@ void GameManager::describe(engine::TypeBuilder<GameManager>& type) {
         .property("MissionRewardRow",
                   [](const GameManager& self) { return is_shown(self.MissionRewardRow); })
         .property("ReviveTxt", [](const GameManager& self) { return label_text(self.ReviveTxt); })
+        .property("ReviveCountdownText",
+                  [](const GameManager& self) { return label_text(self.ReviveCountdownText); })
         .property("RevivePanel", [](const GameManager& self) { return is_shown(self.RevivePanel); })
         .property("PausePanel", [](const GameManager& self) { return is_shown(self.PausePanel); })
         .property("GameOverScreen",

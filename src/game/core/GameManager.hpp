@@ -92,6 +92,8 @@ public:
     // the row that pays a mission's reward.
     engine::Handle<engine::Text> BestScoreText;
     engine::Handle<engine::GameObject> MissionRewardRow;
+    // The seconds the revive or ten-second offer has left.
+    engine::Handle<engine::Text> ReviveCountdownText;
 
     void on_create() override;
     void on_start() override;
@@ -114,6 +116,7 @@ public:
     // The end of a run.
     engine::Routine GameOver_Wait();
     engine::Routine HideRevive_wait(int lapse);
+    engine::Routine ReviveCountdown();
     void GameOver();
     void WatchVideoToRevive();
     void Revive();
@@ -166,6 +169,8 @@ private:
         bool Brake = false;
         bool NOS = false;
     } held;
+    // Real time at which the offer's current lapse runs out.
+    double offerEndsAt = 0;
 
     void ScoreAndBonusTimers();
     void StartOfferLapse();

@@ -11,6 +11,8 @@
 #include "game/presentation/cameraMovement.hpp"
 #include "game/rewards/MyAds_Manager.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace game {
@@ -53,6 +55,7 @@ engine::Routine GameManager::GameOver_Wait() {
         show(RevivePanel, true);
         set_panel(MyGamePlayAnimator, "RevivePannel", true);
         StartOfferLapse();
+        start_routine(ReviveCountdown());
     } else {
         GameOver();
     }
@@ -60,6 +63,7 @@ engine::Routine GameManager::GameOver_Wait() {
 
 void GameManager::StartOfferLapse() {
     offerLapse += 1;
+    offerEndsAt = time().realtime_since_startup + 4;
     start_routine(HideRevive_wait(offerLapse));
 }
 
@@ -89,6 +93,19 @@ void GameManager::VideoClosed() {
     }
     IsWatchingVideo = false;
     StartOfferLapse();
+}
+
+// The whole seconds the offer has left, 4 as it opens, 1 in its last second;
+// blank while a video is playing, since the offer then waits for it.
+engine::Routine GameManager::ReviveCountdown() {
+    while (offerOpen) {
+        const double left = offerEndsAt - time().realtime_since_startup;
+        write(ReviveCountdownText, IsWatchingVideo ? std::string()
+                                                   : NumberFormat::integer(static_cast<long long>(
+                                                         std::ceil(std::max(0.0, left - 1e-6)))));
+        co_await engine::next_frame();
+    }
+    write(ReviveCountdownText, std::string());
 }
 
 void GameManager::WatchVideoToRevive() {
