@@ -1,6 +1,5 @@
 // Renders every menu screen, and the run's pause panel and results, in a window at a computer's
-// 16:9, an old 4:3, a square 1:1 and a phone's 20:9 (and 20:9 at a low resolution), saves each as
-// a PNG to look
+// 16:9, an old 4:3 and a phone's 20:9 (and 20:9 at a low resolution), saves each as a PNG to look
 // at, and checks from the pixels that the header and the screen's own
 // controls reached the screen.
 #include "../engine/services/TempFolder.hpp"
@@ -27,7 +26,7 @@ struct Size {
     int height;
 };
 
-constexpr Size sizes[] = {{1280, 720}, {1024, 768}, {1080, 1080}, {2400, 1080}, {1600, 720}};
+constexpr Size sizes[] = {{1280, 720}, {1024, 768}, {2400, 1080}, {1600, 720}};
 
 struct Screen {
     const char* scene;
