@@ -49,7 +49,27 @@ CarDimensions car_dimensions(int index) {
     return {style.chassis, style.cabin_z + style.cabin.z / 2};
 }
 
-void add_car_body(engine::GameObject& body, int index) {
+glm::vec3 wheel_centre(int index, float side, float end) {
+    const glm::vec3 c = style_of(index).chassis;
+    return {side * (c.x / 2 - 0.05f), wheel_diameter / 2, end * (c.z / 2 - 0.75f)};
+}
+
+engine::GameObject& add_wheel_model(engine::GameObject& parent, glm::vec3 centre, float diameter,
+                                    float width) {
+    auto& wheel = parent.world().create_object("Wheel", &parent);
+    wheel.set_local_position(centre);
+    shape(wheel, "Tyre", MeshShape::Cylinder, {}, {diameter, width, diameter}, rgb(24, 24, 26))
+        .set_local_euler_angles({0, 0, 90});
+    // Two bars across the hub stand out of both faces, so that the turning
+    // reads from the side.
+    const float across = diameter * 0.78f;
+    const float bar = diameter * 0.12f;
+    box(wheel, "Spoke", {}, {width + 0.02f, across, bar}, rgb(176, 178, 184));
+    box(wheel, "Spoke", {}, {width + 0.02f, bar, across}, rgb(176, 178, 184));
+    return wheel;
+}
+
+void add_car_body(engine::GameObject& body, int index, bool with_wheels) {
     const CarStyle& style = style_of(index);
     const glm::vec3 c = style.chassis;
     const float ride = 0.35f;
@@ -64,10 +84,9 @@ void add_car_body(engine::GameObject& body, int index) {
         {style.cabin.x * 0.9f, style.cabin.y * 0.75f, 0.05f}, rgb(40, 60, 80));
     for (float x : {-1.0f, 1.0f}) {
         for (float z : {-1.0f, 1.0f}) {
-            auto& wheel = shape(body, "Wheel", MeshShape::Cylinder,
-                                {x * (c.x / 2 - 0.05f), 0.34f, z * (c.z / 2 - 0.75f)},
-                                {0.68f, 0.3f, 0.68f}, rgb(24, 24, 26));
-            wheel.set_local_euler_angles({0, 0, 90});
+            if (with_wheels) {
+                add_wheel_model(body, wheel_centre(index, x, z), wheel_diameter, wheel_width);
+            }
         }
         box(body, "Head Light", {x * (c.x / 2 - 0.3f), ride + c.y * 0.6f, c.z / 2 + 0.01f},
             {0.4f, 0.16f, 0.05f}, rgb(255, 250, 220), true);

@@ -12,6 +12,8 @@
 #include "game/scenes/RoadTemplates.hpp"
 #include "game/scenes/SceneKit.hpp"
 #include "game/vehicle/PlayerMovement.hpp"
+#include "game/vehicle/SpinTyres.hpp"
+#include "game/vehicle/WheelRotator.hpp"
 
 namespace game {
 namespace {
@@ -94,6 +96,21 @@ void add_hood_camera(engine::GameObject& car, engine::GameObject& body, int inde
     stand_in.add_component<HoodCameraStandIn>().Hood = engine::handle_of(hood_camera);
 }
 
+// The front wheels carry one spinner and the rear the other; both turn
+// with the run's speed.
+void spin_wheels(engine::GameObject& body) {
+    for (auto* part : body.children()) {
+        if (part->name() != "Wheel") {
+            continue;
+        }
+        if (part->local_position().z > 0) {
+            part->add_component<SpinTyres>();
+        } else {
+            part->add_component<WheelRotator>();
+        }
+    }
+}
+
 // Shorter than the four seconds after which the car's reset switches the
 // controller off, so the blink always ends on its own.
 constexpr float reset_blink_seconds = 3.0f;
@@ -107,6 +124,7 @@ engine::GameObject& add_player_car(engine::World& world, int index, const CarRea
     car.set_layer(layers::player);
     auto& body = world.create_object("Body", &car);
     add_car_body(body, index);
+    spin_wheels(body);
     const float length = chassis.z;
     const float light_height = 0.35f + chassis.y * 0.6f;
 

@@ -6,6 +6,7 @@
 #include "game/scenes/GameplayScene.hpp"
 #include "game/scenes/LaunchOptions.hpp"
 #include "game/scenes/MenuScenes.hpp"
+#include "game/scenes/ProvingGround.hpp"
 #include "game/scenes/ReplayCommands.hpp"
 
 namespace game {
@@ -21,6 +22,7 @@ void register_scenes(engine::World& world) {
     add("MapSelector", build_map_selector_scene);
     add("FreeCashScene", build_free_cash_scene);
     add("Level_1", build_gameplay_scene);
+    add("Proving Ground", build_proving_ground_scene);
 }
 
 engine::GameHooks hooks() {
