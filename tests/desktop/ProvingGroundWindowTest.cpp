@@ -54,12 +54,23 @@ TEST(ProvingGroundWindow, HoldingVerticalDrivesTheCarFiftyMetresWithItsReadouts)
 
     std::filesystem::create_directories(LANERUSH_SHOT_DIR);
     EXPECT_TRUE(desktop->save_png(std::filesystem::path(LANERUSH_SHOT_DIR) / "proving_ground.png"));
+    // From beside the car, where its wheels show turning.
+    auto* camera = world.find("Main Camera");
+    ASSERT_TRUE(camera);
+    camera->set_local_position({-7.0f, 1.4f, 0.5f});
+    camera->set_local_euler_angles({6, 90, 0});
+    desktop->frame();
+    EXPECT_TRUE(
+        desktop->save_png(std::filesystem::path(LANERUSH_SHOT_DIR) / "proving_ground_side.png"));
+
+    desktop->input().release(engine::Key::UpArrow);
     desktop->input().press(engine::Key::RightArrow);
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 30; ++i) {
         desktop->frame();
     }
-    EXPECT_TRUE(
-        desktop->save_png(std::filesystem::path(LANERUSH_SHOT_DIR) / "proving_ground_turning.png"));
+    EXPECT_EQ(car->WheelFR->steer_angle, 45.0f);
+    EXPECT_TRUE(desktop->save_png(std::filesystem::path(LANERUSH_SHOT_DIR) /
+                                  "proving_ground_steering.png"));
 }
 
 } // namespace

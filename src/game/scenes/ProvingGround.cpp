@@ -99,7 +99,7 @@ void build_proving_ground_scene(engine::World& world) {
     add_lot(world);
     add_sun(world);
     auto& car = add_car(world);
-    world.create_object("Keyboard Speed").add_component<SpeedControllerKeyboard>();
+    world.create_object("Keyboard Speed Model").add_component<SpeedControllerKeyboard>();
 
     auto& readout = world.create_object("Readout").add_component<ProvingGroundReadout>();
     readout.Car = engine::handle_of(car);
