@@ -1,3 +1,5 @@
+#include "../support/RunFixture.hpp"
+#include "../support/ScenarioFile.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/physics/WheelCollider.hpp"
 #include "game/scenes/Scenes.hpp"
@@ -7,8 +9,6 @@
 #include "game/vehicle/WheelRotator.hpp"
 #include "game/vehicle/wheelSuspension.hpp"
 #include "platform/headless/HeadlessPlatform.hpp"
-#include "../support/RunFixture.hpp"
-#include "../support/ScenarioFile.hpp"
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
