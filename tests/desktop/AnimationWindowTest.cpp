@@ -2,6 +2,7 @@
 // of a car changing lane flash on screen, and a close-call pop-up rises and
 // fades. Each check compares the same moment with the thing in question
 // hidden, so it proves that very thing reached the screen.
+#include "WindowSupport.hpp"
 #include "engine/animation/AnimationController.hpp"
 #include "engine/core/World.hpp"
 #include "engine/render/Camera.hpp"
@@ -24,7 +25,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -38,11 +38,7 @@ class AnimationWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         auto game = game::hooks();
-        // Its own folder per run: the game locks its data folder, and other
-        // runs of the window tests may be going on beside this one.
-        const std::string data = (std::filesystem::temp_directory_path() /
-                                  ("lanerush-animation-window-" + std::to_string(getpid())))
-                                     .string();
+        const std::string& data = window_support::data_dir();
         const char* argv[] = {"animation_window", "--map",      "1",          "--seed", "7",
                               "--data-dir",       data.c_str(), "--no-sound", "--msaa", "4"};
         const auto problem = options.parse(static_cast<int>(std::size(argv)), argv, game);
@@ -65,10 +61,7 @@ protected:
         desktop->draw();
         return desktop->read_pixels();
     }
-    void save(const char* name) {
-        std::filesystem::create_directories(LANERUSH_SHOT_DIR);
-        EXPECT_TRUE(desktop->save_png(std::filesystem::path(LANERUSH_SHOT_DIR) / name));
-    }
+    void save(const char* name) { window_support::save_shot(*desktop, name); }
     int changed(const Pixels& a, const Pixels& b, Box box) const {
         const glm::ivec2 size = desktop->drawable_size();
         box = {std::clamp(box.x0, 0, size.x), std::clamp(box.y0, 0, size.y),

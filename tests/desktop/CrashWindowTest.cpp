@@ -2,6 +2,7 @@
 // checks from the pixels what a player sees. Each check draws the same moment
 // twice, once with the thing in question hidden, so it proves that very thing
 // reached the screen (or did not). The pictures are saved to look at.
+#include "WindowSupport.hpp"
 #include "engine/core/World.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/MeshRenderer.hpp"
@@ -20,7 +21,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -51,17 +51,10 @@ protected:
             desktop->frame();
         }
     }
-    static const std::string& data_dir() {
-        // A folder of this process's own: the game locks its data folder.
-        static const std::string dir = (std::filesystem::temp_directory_path() /
-                                        ("lanerush-crash-window-test-" + std::to_string(getpid())))
-                                           .string();
-        return dir;
-    }
+    static const std::string& data_dir() { return window_support::data_dir(); }
     void save(const char* name) {
-        std::filesystem::create_directories(LANERUSH_SHOT_DIR);
         desktop->draw();
-        EXPECT_TRUE(desktop->save_png(std::filesystem::path(LANERUSH_SHOT_DIR) / name));
+        window_support::save_shot(*desktop, name);
     }
     game::GameManager& run() { return *game::GameManager::GM; }
     engine::World& world() { return desktop->world(); }

@@ -2,7 +2,7 @@
 // 16:9, an old 4:3 and a phone's 20:9 (and 20:9 at a low resolution), saves each as a PNG to look
 // at, and checks from the pixels that the header and the screen's own
 // controls reached the screen.
-#include "../engine/services/TempFolder.hpp"
+#include "WindowSupport.hpp"
 #include "engine/core/World.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/ui/RectTransform.hpp"
@@ -92,10 +92,7 @@ const Screen screens[] = {
 using Pixels = std::vector<std::uint8_t>;
 
 std::unique_ptr<platform::DesktopPlatform> start(const char* scene, Size size) {
-    // A folder of this process's own: the game locks its data folder, and other
-    // checkouts may run this test at the same time.
-    static const testing_support::TempFolder folder;
-    static const std::string data_dir = folder.path().string();
+    const std::string& data_dir = window_support::data_dir();
     auto game = game::hooks();
     platform::DesktopOptions options;
     const std::string screen = fmt::format("--screensize={}x{}", size.width, size.height);

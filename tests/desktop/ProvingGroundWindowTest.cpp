@@ -1,6 +1,7 @@
 // The Proving Ground in a window, opened by --scene: holding "Vertical" drives
 // the wheel-collider car away, its wheels turning under it, with both speed
 // readouts on screen. Screenshots go to the build's screenshot folder.
+#include "WindowSupport.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/scenes/Scenes.hpp"
@@ -11,16 +12,13 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 std::unique_ptr<platform::DesktopPlatform> open_proving_ground() {
     auto game = game::hooks();
     platform::DesktopOptions options;
-    const std::string data_dir = (std::filesystem::temp_directory_path() /
-                                  ("lanerush-proving-window-test-" + std::to_string(getpid())))
-                                     .string();
+    const std::string& data_dir = window_support::data_dir();
     const char* argv[] = {"proving_window_test", "--scene",    "Proving Ground", "--data-dir",
                           data_dir.c_str(),      "--no-sound", "--msaa",         "0"};
     const auto problem = options.parse(static_cast<int>(std::size(argv)), argv, game);
@@ -52,16 +50,14 @@ TEST(ProvingGroundWindow, HoldingVerticalDrivesTheCarFiftyMetresWithItsReadouts)
     EXPECT_EQ(label(world, "Car Speed").rfind("currentSpeed ", 0), 0u) << label(world, "Car Speed");
     EXPECT_EQ(label(world, "Keyboard Speed"), "speed 1515.0");
 
-    std::filesystem::create_directories(LANERUSH_SHOT_DIR);
-    EXPECT_TRUE(desktop->save_png(std::filesystem::path(LANERUSH_SHOT_DIR) / "proving_ground.png"));
+    window_support::save_shot(*desktop, "proving_ground.png");
     // From beside the car, where its wheels show turning.
     auto* camera = world.find("Main Camera");
     ASSERT_TRUE(camera);
     camera->set_local_position({-7.0f, 1.4f, 0.5f});
     camera->set_local_euler_angles({6, 90, 0});
     desktop->frame();
-    EXPECT_TRUE(
-        desktop->save_png(std::filesystem::path(LANERUSH_SHOT_DIR) / "proving_ground_side.png"));
+    window_support::save_shot(*desktop, "proving_ground_side.png");
 
     desktop->input().release(engine::Key::UpArrow);
     desktop->input().press(engine::Key::RightArrow);
@@ -69,8 +65,7 @@ TEST(ProvingGroundWindow, HoldingVerticalDrivesTheCarFiftyMetresWithItsReadouts)
         desktop->frame();
     }
     EXPECT_EQ(car->WheelFR->steer_angle, 45.0f);
-    EXPECT_TRUE(desktop->save_png(std::filesystem::path(LANERUSH_SHOT_DIR) /
-                                  "proving_ground_steering.png"));
+    window_support::save_shot(*desktop, "proving_ground_steering.png");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The replay in a window: a run crashes, Escape opens the replay, and the
 // replay's controls and cameras reach the screen; F3 shows the frame-rate
 // readouts. Screenshots go to the build's screenshot folder.
+#include "WindowSupport.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/ui/GuiOverlay.hpp"
 #include "engine/ui/Text.hpp"
@@ -14,7 +15,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -23,10 +23,7 @@ using Pixels = std::vector<std::uint8_t>;
 std::unique_ptr<platform::DesktopPlatform> start_run() {
     auto game = game::hooks();
     platform::DesktopOptions options;
-    // A folder of this process's own: the game locks its data folder.
-    const std::string data_dir = (std::filesystem::temp_directory_path() /
-                                  ("lanerush-replay-window-test-" + std::to_string(getpid())))
-                                     .string();
+    const std::string& data_dir = window_support::data_dir();
     const char* argv[] = {"replay_window_test", "--mode",         "one-way",    "--seed", "5",
                           "--data-dir",         data_dir.c_str(), "--no-sound", "--msaa", "0"};
     const auto problem = options.parse(static_cast<int>(std::size(argv)), argv, game);
@@ -43,8 +40,7 @@ void tap(platform::DesktopPlatform& desktop, engine::Key key) {
 }
 
 void save(platform::DesktopPlatform& desktop, const char* name) {
-    std::filesystem::create_directories(LANERUSH_SHOT_DIR);
-    EXPECT_TRUE(desktop.save_png(std::filesystem::path(LANERUSH_SHOT_DIR) / name));
+    window_support::save_shot(desktop, name);
 }
 
 int changed_rows_at_bottom(const Pixels& a, const Pixels& b, glm::ivec2 size, int rows) {

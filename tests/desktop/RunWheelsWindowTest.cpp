@@ -1,6 +1,7 @@
 // A run's car in a window, seen from beside: its wheels turn while it drives
 // and stand still once the run is over. Screenshots go to the build's
 // screenshot folder.
+#include "WindowSupport.hpp"
 #include "game/core/GameManager.hpp"
 #include "game/presentation/cameraMovement.hpp"
 #include "game/scenes/Scenes.hpp"
@@ -10,16 +11,13 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 std::unique_ptr<platform::DesktopPlatform> start_run() {
     auto game = game::hooks();
     platform::DesktopOptions options;
-    const std::string data_dir = (std::filesystem::temp_directory_path() /
-                                  ("lanerush-wheels-window-test-" + std::to_string(getpid())))
-                                     .string();
+    const std::string& data_dir = window_support::data_dir();
     const char* argv[] = {"wheels_window_test", "--mode",         "one-way",    "--seed", "5",
                           "--data-dir",         data_dir.c_str(), "--no-sound", "--msaa", "0"};
     const auto problem = options.parse(static_cast<int>(std::size(argv)), argv, game);
@@ -33,8 +31,7 @@ glm::quat front_left_wheel(engine::GameObject& car) {
 }
 
 void save(platform::DesktopPlatform& desktop, const char* name) {
-    std::filesystem::create_directories(LANERUSH_SHOT_DIR);
-    EXPECT_TRUE(desktop.save_png(std::filesystem::path(LANERUSH_SHOT_DIR) / name));
+    window_support::save_shot(desktop, name);
 }
 
 TEST(RunWheelsWindow, TheCarsWheelsTurnWhileItDrivesAndStandStillAfterTheRun) {

@@ -2,7 +2,7 @@
 // in CI) and checks from the pixels what the player would see. Each check
 // draws the same moment twice, once with the thing in question hidden, so it
 // proves that very thing reached the screen.
-#include "../engine/services/TempFolder.hpp"
+#include "WindowSupport.hpp"
 #include "engine/core/World.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/MeshRenderer.hpp"
@@ -44,17 +44,10 @@ protected:
         return desktop;
     }
 
-    static const std::string& data_dir() {
-        // A folder of this process's own: the game locks its data folder, and other
-        // checkouts may run this test at the same time.
-        static const testing_support::TempFolder folder;
-        static const std::string dir = folder.path().string();
-        return dir;
-    }
+    static const std::string& data_dir() { return window_support::data_dir(); }
 
     static void save(platform::DesktopPlatform& desktop, const char* name) {
-        std::filesystem::create_directories(LANERUSH_SHOT_DIR);
-        EXPECT_TRUE(desktop.save_png(std::filesystem::path(LANERUSH_SHOT_DIR) / name));
+        window_support::save_shot(desktop, name);
     }
 
     static Pixels frame(platform::DesktopPlatform& desktop) {
