@@ -6,9 +6,10 @@
 namespace platform {
 namespace {
 
-GLuint compile(GLenum kind, const char* source) {
+GLuint compile(GLenum kind, const std::string& header, const char* body) {
     const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* parts[] = {header.c_str(), body};
+    glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -23,9 +24,30 @@ GLuint compile(GLenum kind, const char* source) {
 
 } // namespace
 
-GlProgram::GlProgram(const char* vertex_source, const char* fragment_source) {
-    const GLuint vertex = compile(GL_VERTEX_SHADER, vertex_source);
-    const GLuint fragment = compile(GL_FRAGMENT_SHADER, fragment_source);
+std::string GlProgram::header(GlslTarget target) {
+    if (target == GlslTarget::Es300) {
+        // ES fragment shaders have no default float precision; high keeps
+        // world positions and fog distances as exact as on the desktop.
+        return "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+    }
+    return "#version 330 core\n";
+}
+
+GlslTarget GlProgram::context_target() {
+#ifdef __EMSCRIPTEN__
+    return GlslTarget::Es300;
+#else
+    return epoxy_is_desktop_gl() ? GlslTarget::Desktop330 : GlslTarget::Es300;
+#endif
+}
+
+GlProgram::GlProgram(const char* vertex_body, const char* fragment_body)
+    : GlProgram(context_target(), vertex_body, fragment_body) {}
+
+GlProgram::GlProgram(GlslTarget target, const char* vertex_body, const char* fragment_body) {
+    const std::string top = header(target);
+    const GLuint vertex = compile(GL_VERTEX_SHADER, top, vertex_body);
+    const GLuint fragment = compile(GL_FRAGMENT_SHADER, top, fragment_body);
     id_ = glCreateProgram();
     glAttachShader(id_, vertex);
     glAttachShader(id_, fragment);

@@ -13,8 +13,7 @@ namespace {
 
 using engine::ParticleKind;
 
-const char* particle_vertex = R"(#version 330 core
-layout(location = 0) in vec2 a_corner;
+const char* particle_vertex = R"(layout(location = 0) in vec2 a_corner;
 layout(location = 1) in vec4 i_pos_width;
 layout(location = 2) in vec4 i_axis_height;
 layout(location = 3) in vec4 i_color;
@@ -42,8 +41,7 @@ void main() {
 }
 )";
 
-const char* particle_fragment = R"(#version 330 core
-in vec2 v_corner;
+const char* particle_fragment = R"(in vec2 v_corner;
 in vec4 v_color;
 in float v_distance;
 uniform vec3 u_fog_color;

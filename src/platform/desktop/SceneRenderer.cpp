@@ -19,8 +19,7 @@ namespace {
 
 constexpr int max_lights = 16;
 
-const char* mesh_vertex = R"(#version 330 core
-layout(location = 0) in vec3 a_pos;
+const char* mesh_vertex = R"(layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec4 i_m0;
 layout(location = 3) in vec4 i_m1;
@@ -60,8 +59,7 @@ float noise(vec2 p) {
 }
 )";
 
-const char* mesh_fragment_head = R"(#version 330 core
-in vec3 v_world;
+const char* mesh_fragment_head = R"(in vec3 v_world;
 in vec3 v_normal;
 in vec3 v_unit;
 in vec4 v_color;
@@ -136,8 +134,7 @@ void main() {
 }
 )";
 
-const char* sky_vertex = R"(#version 330 core
-layout(location = 0) in vec2 a_pos;
+const char* sky_vertex = R"(layout(location = 0) in vec2 a_pos;
 out vec2 v_ndc;
 void main() {
     v_ndc = a_pos;
@@ -145,8 +142,7 @@ void main() {
 }
 )";
 
-const char* sky_fragment_head = R"(#version 330 core
-in vec2 v_ndc;
+const char* sky_fragment_head = R"(in vec2 v_ndc;
 uniform mat4 u_inverse_view_proj;
 uniform vec3 u_eye;
 uniform int u_kind;

@@ -26,8 +26,7 @@ namespace {
 using engine::Rect;
 using engine::TextAlignment;
 
-const char* ui_vertex = R"(#version 330 core
-layout(location = 0) in vec2 a_pos;
+const char* ui_vertex = R"(layout(location = 0) in vec2 a_pos;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
 layout(location = 3) in vec4 a_params;
@@ -43,8 +42,7 @@ void main() {
 }
 )";
 
-const char* ui_fragment = R"(#version 330 core
-in vec2 v_uv;
+const char* ui_fragment = R"(in vec2 v_uv;
 in vec4 v_color;
 flat in vec4 v_params;
 uniform sampler2D u_font;
