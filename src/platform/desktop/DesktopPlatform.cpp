@@ -174,7 +174,8 @@ void DesktopPlatform::install_services(const DesktopOptions& options) {
     device_->set_quit_handler([this] { quit_ = true; });
     queue_ = std::make_shared<engine::MainThreadQueue>();
     ads_ = std::make_shared<engine::LocalAdProvider>(queue_);
-    mixer_ = std::make_shared<SdlMixer>(options.sound);
+    mixer_ =
+        std::make_shared<SdlMixer>(options.sound ? SdlMixer::Device::Open : SdlMixer::Device::None);
 
     // The desktop's own: the progress file, local analytics, the real
     // device, the sponsor-card ad provider and the sound card.

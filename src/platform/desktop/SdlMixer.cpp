@@ -1,6 +1,7 @@
 #include "platform/desktop/SdlMixer.hpp"
 
 #include "engine/core/Log.hpp"
+#include "platform/desktop/SoundBank.hpp"
 #include "platform/desktop/SoundSynth.hpp"
 
 #include <algorithm>
@@ -8,10 +9,15 @@
 
 namespace platform {
 
-SdlMixer::SdlMixer(bool open_device) {
-    if (!open_device) {
-        return;
+SdlMixer::SdlMixer(Device device) {
+    if (device == Device::Simulated) {
+        bank_ = std::make_unique<SoundBank>();
+    } else if (device == Device::Open) {
+        open_device();
     }
+}
+
+void SdlMixer::open_device() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         engine::log_warning("no sound: {}", SDL_GetError());
         return;
@@ -31,14 +37,29 @@ SdlMixer::SdlMixer(bool open_device) {
         return;
     }
     device_rate_ = have.freq;
+    bank_ = std::make_unique<SoundBank>();
     SDL_PauseAudioDevice(device_, 0);
 }
 
 SdlMixer::~SdlMixer() {
     if (device_) {
+        // The callback reads the bank: the device goes first.
         SDL_CloseAudioDevice(device_);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
+}
+
+void SdlMixer::wait_until_made() {
+    if (bank_) {
+        bank_->wait_until_made();
+    }
+}
+
+bool SdlMixer::has_samples(Voice& voice) const {
+    if (!voice.samples && bank_) {
+        voice.samples = bank_->find(voice.clip);
+    }
+    return voice.samples != nullptr;
 }
 
 void SdlMixer::callback(void* self, Uint8* stream, int bytes) {
@@ -47,7 +68,7 @@ void SdlMixer::callback(void* self, Uint8* stream, int bytes) {
 }
 
 void SdlMixer::advance(Voice& voice, double frames) const {
-    const double length = static_cast<double>(voice.samples->size());
+    const double length = voice.length;
     voice.position += frames * voice.pitch * SoundSynth::sample_rate / device_rate_;
     if (voice.position >= length) {
         if (voice.loop && length > 0) {
@@ -63,7 +84,7 @@ void SdlMixer::mix(float* out, int frames) {
     std::lock_guard lock(mutex_);
     const double step_scale = static_cast<double>(SoundSynth::sample_rate) / device_rate_;
     for (auto& [id, voice] : voices_) {
-        if (voice.paused || voice.ended) {
+        if (voice.paused || voice.ended || !has_samples(voice)) {
             continue;
         }
         const auto& samples = *voice.samples;
@@ -116,25 +137,23 @@ std::size_t SdlMixer::voice_count() const {
     return voices_.size();
 }
 
-const std::shared_ptr<const std::vector<float>>& SdlMixer::samples_of(const std::string& name) {
-    auto found = clips_.find(name);
-    if (found == clips_.end()) {
-        found =
-            clips_.emplace(name, std::make_shared<const std::vector<float>>(SoundSynth::make(name)))
-                .first;
-    }
-    return found->second;
-}
-
 engine::VoiceId SdlMixer::start_voice(const engine::AudioClip& clip, float volume, float pitch,
                                       bool loop) {
-    const auto& samples = samples_of(clip.name());
-    std::lock_guard lock(mutex_);
-    if (samples->empty()) {
+    const auto length = static_cast<double>(SoundSynth::length(clip.name()));
+    if (length <= 0) {
         return 0;
     }
+    Voice voice{.clip = clip.name(),
+                .samples = nullptr,
+                .length = length,
+                .volume = volume,
+                .pitch = std::clamp(pitch, 0.05f, 8.0f),
+                .loop = loop};
+    // Asks for the clip now, so that a clip not made yet is made next.
+    has_samples(voice);
+    std::lock_guard lock(mutex_);
     const engine::VoiceId id = next_id_++;
-    voices_[id] = Voice{samples, 0.0, volume, std::clamp(pitch, 0.05f, 8.0f), loop, false, false};
+    voices_[id] = std::move(voice);
     return id;
 }
 

@@ -11,19 +11,30 @@
 
 namespace platform {
 
+class SoundBank;
+
 // The engine's mixer on an SDL audio device: each voice plays its clip's
 // synthesised samples at its own volume and pitch (resampled), looping or
 // not, pausable; the sum is clamped so no pile-up of voices can clip past
-// full scale. When no device opens (no sound card, or a dummy driver that
-// refuses) voices still run on the frame clock, silently, so the game behaves
-// the same.
+// full scale. The clips are made on a worker once the device is open; a voice
+// whose clip is not made yet waits for it. When no device opens (no sound
+// card, or a dummy driver that refuses) nothing is synthesised and voices
+// still run on the frame clock, silently, so the game behaves the same.
 class SdlMixer : public engine::Mixer {
 public:
-    // Opens the default device; open_device = false keeps it silent (tests).
-    explicit SdlMixer(bool open_device = true);
+    enum class Device {
+        Open,      // the default device, or silence when none opens
+        None,      // silence: voices run on the frame clock
+        Simulated, // no device, but clips are made and mix() plays them (tests)
+    };
+    explicit SdlMixer(Device device = Device::Open);
     ~SdlMixer() override;
 
     bool has_device() const { return device_ != 0; }
+    // Whether clips are synthesised at all.
+    bool makes_sounds() const { return bank_ != nullptr; }
+    // Blocks until every clip asked for so far is made (tests).
+    void wait_until_made();
     // Fills `frames` stereo frames (interleaved) and advances every voice; the
     // device callback calls this, tests may too.
     void mix(float* out, int frames);
@@ -44,7 +55,9 @@ protected:
 
 private:
     struct Voice {
-        std::shared_ptr<const std::vector<float>> samples;
+        std::string clip;
+        std::shared_ptr<const std::vector<float>> samples; // null until made
+        double length = 0;                                 // in samples, known before they are made
         double position = 0;
         float volume = 1;
         float pitch = 1;
@@ -53,12 +66,14 @@ private:
         bool ended = false;
     };
 
-    const std::shared_ptr<const std::vector<float>>& samples_of(const std::string& name);
+    void open_device();
+    // False while the voice's clip is still being made.
+    bool has_samples(Voice& voice) const;
     void advance(Voice& voice, double frames) const;
     static void callback(void* self, Uint8* stream, int bytes);
 
     mutable std::mutex mutex_;
-    std::map<std::string, std::shared_ptr<const std::vector<float>>> clips_;
+    std::unique_ptr<SoundBank> bank_;
     std::map<engine::VoiceId, Voice> voices_;
     engine::VoiceId next_id_ = 1;
     SDL_AudioDeviceID device_ = 0;

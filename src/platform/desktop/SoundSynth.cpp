@@ -220,37 +220,50 @@ std::vector<float> blip() {
     return out;
 }
 
+struct Recipe {
+    std::string_view name;
+    float seconds; // what the recipe's buffer holds, known without making it
+    std::vector<float> (*make)();
+};
+
+// In the order a session first needs them: the menu's music, its buttons, then a run's.
+constexpr Recipe recipes[] = {
+    {"music", 16.0f, music},      {"click", 0.05f, click}, {"engine", 1.0f, engine_loop},
+    {"close_call", 0.55f, swish}, {"boost", 1.3f, boost},  {"crash", 1.4f, crash},
+    {"scrape", 0.9f, scrape},     {"horn", 0.6f, horn},    {"brake", 0.9f, brake},
+    {"pickup", 0.6f, pickup},
+};
+constexpr Recipe unknown_clip{"", 0.12f, blip};
+
+const Recipe& recipe(std::string_view name) {
+    for (const auto& r : recipes) {
+        if (r.name == name) {
+            return r;
+        }
+    }
+    return unknown_clip;
+}
+
 } // namespace
 
 std::vector<float> SoundSynth::make(std::string_view name) {
-    std::vector<float> samples;
-    if (name == "engine") {
-        samples = engine_loop();
-    } else if (name == "close_call") {
-        samples = swish();
-    } else if (name == "boost") {
-        samples = boost();
-    } else if (name == "crash") {
-        samples = crash();
-    } else if (name == "scrape") {
-        samples = scrape();
-    } else if (name == "horn") {
-        samples = horn();
-    } else if (name == "brake") {
-        samples = brake();
-    } else if (name == "click") {
-        samples = click();
-    } else if (name == "pickup") {
-        samples = pickup();
-    } else if (name == "music") {
-        samples = music();
-    } else {
-        samples = blip();
-    }
+    std::vector<float> samples = recipe(name).make();
     for (auto& s : samples) {
         s = std::clamp(s, -1.0f, 1.0f);
     }
     return samples;
+}
+
+std::size_t SoundSynth::length(std::string_view name) {
+    return static_cast<std::size_t>(recipe(name).seconds * rate);
+}
+
+std::vector<std::string_view> SoundSynth::names() {
+    std::vector<std::string_view> all;
+    for (const auto& r : recipes) {
+        all.push_back(r.name);
+    }
+    return all;
 }
 
 bool SoundSynth::loops(std::string_view name) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,10 @@ public:
     // An unknown name gives a short neutral blip, so a new clip is audible
     // before it has a sound of its own.
     static std::vector<float> make(std::string_view name);
+    // How many samples make(name) gives, without making them.
+    static std::size_t length(std::string_view name);
+    // Every clip with a sound of its own, in the order a session first needs them.
+    static std::vector<std::string_view> names();
     static bool loops(std::string_view name);
 };
 

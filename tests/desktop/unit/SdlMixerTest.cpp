@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -24,24 +25,34 @@ std::vector<float> render(platform::SdlMixer& mixer, int frames) {
     return out;
 }
 
-TEST(SoundSynth, EveryClipOfTheGameIsAudibleAndInRange) {
+TEST(SoundSynth, EveryClipOfTheGameIsAudibleInRangeAndAsLongAsSaid) {
+    const auto names = platform::SoundSynth::names();
     for (const char* name : {"music", "engine", "close_call", "boost", "crash", "scrape", "horn",
                              "brake", "click", "pickup"}) {
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    }
+    for (std::string_view name : {"music", "engine", "close_call", "boost", "crash", "scrape",
+                                  "horn", "brake", "click", "pickup", "no such clip"}) {
         const auto samples = platform::SoundSynth::make(name);
         ASSERT_FALSE(samples.empty()) << name;
         EXPECT_GT(peak(samples), 0.05f) << name;
         EXPECT_LE(peak(samples), 1.0f) << name;
+        // A voice runs its clip's length before the clip is made.
+        EXPECT_EQ(platform::SoundSynth::length(name), samples.size()) << name;
     }
     // The engine hum loops without a click: its ends meet.
     const auto hum = platform::SoundSynth::make("engine");
     EXPECT_LT(std::abs(hum.front() - hum.back()), 0.15f);
 }
 
+using Device = platform::SdlMixer::Device;
+
 TEST(SdlMixer, VolumePausePitchAndEnd) {
-    platform::SdlMixer mixer(false);
+    platform::SdlMixer mixer(Device::Simulated);
     const auto clip = engine::AudioClip::make("horn", 0.6);
     const auto voice = mixer.start(*clip, 0.5f, 1.0f, false);
     ASSERT_NE(voice, 0u);
+    mixer.wait_until_made();
     const float loud = peak(render(mixer, 4096));
     EXPECT_GT(loud, 0.02f);
     mixer.pause(voice);
@@ -59,7 +70,8 @@ TEST(SdlMixer, VolumePausePitchAndEnd) {
 }
 
 TEST(SdlMixer, LoopsGoOnAndTheSumIsClamped) {
-    platform::SdlMixer mixer(false);
+    platform::SdlMixer mixer(Device::Simulated);
+    mixer.wait_until_made();
     const auto crash = engine::AudioClip::make("crash", 1.4);
     const auto hum = engine::AudioClip::make("engine", 1.0);
     const auto loop = mixer.start(*hum, 1.0f, 1.0f, true);
@@ -73,8 +85,28 @@ TEST(SdlMixer, LoopsGoOnAndTheSumIsClamped) {
     EXPECT_FALSE(mixer.is_playing(loop));
 }
 
+TEST(SdlMixer, AVoiceWaitsForItsClipAndThenPlaysItWhole) {
+    platform::SdlMixer mixer(Device::Simulated);
+    const auto crash = engine::AudioClip::make("crash", 1.4);
+    // Asked for while the worker makes the music: the crash cannot be made yet.
+    const auto voice = mixer.start(*crash, 1.0f, 1.0f, false);
+    render(mixer, 4096);
+    EXPECT_TRUE(mixer.is_playing(voice));
+    mixer.wait_until_made();
+    // Still near its loud start, however much of it the first mix played.
+    EXPECT_GT(peak(render(mixer, 4096)), 0.05f);
+    render(mixer, 44100 * 14 / 10);
+    EXPECT_FALSE(mixer.is_playing(voice));
+}
+
+TEST(SdlMixer, SoundsAreMadeOnlyForADevice) {
+    EXPECT_FALSE(platform::SdlMixer(Device::None).makes_sounds());
+    platform::SdlMixer opened(Device::Open);
+    EXPECT_EQ(opened.makes_sounds(), opened.has_device());
+}
+
 TEST(SdlMixer, WithoutADeviceVoicesRunOnTheFrameClock) {
-    platform::SdlMixer mixer(false);
+    platform::SdlMixer mixer(Device::None);
     ASSERT_FALSE(mixer.has_device());
     const auto click = engine::AudioClip::make("click", 0.05);
     const auto voice = mixer.start(*click, 1.0f, 1.0f, false);
