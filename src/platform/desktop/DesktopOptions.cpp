@@ -46,7 +46,9 @@ engine::OptionTable DesktopOptions::table(const engine::GameHooks& game) {
             {"windowed", "", "start in a window (the default)"},
             {"screensize", "WxH",
              "window size in pixels, landscape, from 320x240 up to the display's (1280x720)"},
-            {"msaa", "0|2|4|8", "smoothing of edges, in samples per pixel (4)"},
+            {"msaa", "0|2|4|8",
+             "smoothing of edges, in samples per pixel (4 on a graphics card, 0 under a "
+             "software renderer)"},
             {"no-sound", "", "play without sound"},
             {"data-dir", "DIR", "keep progress, settings and the log in DIR instead"},
             {"no-save", "", "play without saving, even beside a copy already running"},

@@ -29,7 +29,8 @@ public:
     bool seeded = false;
     // Empty: the game's own first scene (its main menu, or the run its options choose).
     std::string scene;
-    int msaa = 4;
+    // Samples a pixel; -1 lets the window choose (none under a software renderer).
+    int msaa = -1;
     bool sound = true;
     // Reads the progress but writes no file: for a second copy beside a running one.
     bool no_save = false;

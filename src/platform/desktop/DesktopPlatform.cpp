@@ -15,7 +15,10 @@
 #include "engine/services/GameFiles.hpp"
 #include "engine/services/PlatformServices.hpp"
 #include "engine/services/Settings.hpp"
+#include "platform/desktop/FontCache.hpp"
+#include "platform/desktop/GlContextChoice.hpp"
 #include "platform/desktop/InputRouter.hpp"
+#include "platform/desktop/MemoryUse.hpp"
 #include "platform/desktop/ParticleRenderer.hpp"
 #include "platform/desktop/SceneRenderer.hpp"
 #include "platform/desktop/SdlMixer.hpp"
@@ -28,6 +31,8 @@
 
 namespace platform {
 namespace {
+
+constexpr std::string_view font_cache_name = "font-atlas.cache";
 
 std::filesystem::path font_file() {
     const char* name = "DejaVuSans-Bold.ttf";
@@ -74,7 +79,9 @@ std::unique_ptr<engine::GameFiles> open_game_files(const DesktopOptions& options
 DesktopPlatform::DesktopPlatform(const DesktopOptions& options, const engine::GameHooks& game)
     : game_(game), options_(options), files_(open_game_files(options)),
       started_(std::chrono::steady_clock::now()) {
+    startup_.mark("data folder");
     fixed_clock_ = options.frames > 0;
+    start_font(options);
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -88,53 +95,33 @@ DesktopPlatform::DesktopPlatform(const DesktopOptions& options, const engine::Ga
             throw DesktopOptions::Refused(*problem);
         }
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                         (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    for (int samples : {options.msaa, 0}) {
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-        window_ = SDL_CreateWindow("Lane Rush", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   options.width, options.height, flags);
-        if (window_) {
-            context_ = SDL_GL_CreateContext(window_);
-            if (context_) {
-                break;
-            }
-            SDL_DestroyWindow(window_);
-            window_ = nullptr;
-        }
-        if (samples == 0) {
-            break;
-        }
-    }
-    if (!window_ || !context_) {
-        const std::string reason = SDL_GetError();
-        SDL_Quit();
-        throw std::runtime_error("cannot open an OpenGL 3.3 window: " + reason);
-    }
+    startup_.mark("video and display");
+    open_window(options);
     fullscreen_ = options.fullscreen;
     SDL_SetWindowMinimumSize(window_, 480, 270);
     // A pace of its own, or none to keep: no waiting for the display.
     SDL_GL_SetSwapInterval(fixed_clock_ || options.display_fps > 0 ? 0 : 1);
-    if (options.msaa > 0) {
+    if (samples_ > 0) {
         glEnable(GL_MULTISAMPLE);
     }
+    startup_.mark("window and GL context", true);
 
     install_services(options);
+    startup_.mark("services and sound device");
 
     scene_renderer_ = std::make_unique<SceneRenderer>();
     scene_renderer_->init();
     particles_ = std::make_unique<ParticleRenderer>();
     particles_->init();
+    startup_.mark("scene renderers", true);
+    FontAtlas font = font_ready_.get();
+    startup_.mark("waiting for the font atlas");
     ui_ = std::make_unique<UiRenderer>();
-    ui_->init(font_file());
+    ui_->init(std::move(font));
+    startup_.mark("text renderer", true);
     router_ = std::make_unique<InputRouter>(*input_);
     router_->open_devices();
+    startup_.mark("input devices");
 
     game_.register_scenes(*world_);
     screen_->set_size(glm::vec2(drawable_size()));
@@ -144,7 +131,82 @@ DesktopPlatform::DesktopPlatform(const DesktopOptions& options, const engine::Ga
     if (!world_->open_scene(scene)) {
         throw std::runtime_error("there is no scene named \"" + scene + "\"");
     }
+    startup_.mark("first scene");
     last_frame_ = std::chrono::steady_clock::now();
+}
+
+void DesktopPlatform::start_font(const DesktopOptions& options) {
+    // The atlas is read or built while SDL and the driver start; a freshly
+    // built one is written to the cache after the game has it.
+    const auto cache = data_folders(options).data_dir() / font_cache_name;
+    const bool write_cache = files_->saving();
+    std::promise<FontAtlas> ready;
+    font_ready_ = ready.get_future();
+    font_worker_ = std::jthread([cache, write_cache, ready = std::move(ready)]() mutable {
+        auto opened = FontCache::open(font_file(), cache);
+        ready.set_value(std::move(opened.atlas));
+        if (write_cache && !opened.to_write.empty()) {
+            FontCache::write(cache, opened.to_write);
+        }
+    });
+}
+
+void DesktopPlatform::open_window(const DesktopOptions& options) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    const bool automatic = options.msaa == GlContextChoice::automatic;
+    open_window_with(automatic ? 0 : options.msaa, options);
+    if (automatic) {
+        // Only a context tells which renderer it is; a graphics card gets a
+        // multisampled one made again (cheap there), a software renderer keeps this one.
+        const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        renderer_ = renderer ? renderer : "";
+        if (const int samples = GlContextChoice::samples(options.msaa, renderer_); samples > 0) {
+            SDL_GL_DeleteContext(context_);
+            SDL_DestroyWindow(window_);
+            open_window_with(samples, options);
+        }
+    }
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    renderer_ = renderer ? renderer : "";
+    int buffers = 0;
+    SDL_GL_GetAttribute(SDL_GL_MULTISAMPLEBUFFERS, &buffers);
+    SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples_);
+    samples_ = buffers > 0 ? samples_ : 0;
+    engine::log_info("OpenGL renderer {}, {} samples a pixel", renderer_, samples_);
+    SDL_ShowWindow(window_);
+}
+
+void DesktopPlatform::open_window_with(int samples, const DesktopOptions& options) {
+    // Hidden until the context is settled, so that a window made again never flashes.
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                         SDL_WINDOW_HIDDEN |
+                         (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    window_ = nullptr;
+    context_ = nullptr;
+    for (int tried : {samples, 0}) {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, tried > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, tried);
+        window_ = SDL_CreateWindow("Lane Rush", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   options.width, options.height, flags);
+        if (window_) {
+            context_ = SDL_GL_CreateContext(window_);
+            if (context_) {
+                return;
+            }
+            SDL_DestroyWindow(window_);
+            window_ = nullptr;
+        }
+        if (tried == 0) {
+            break;
+        }
+    }
+    const std::string reason = SDL_GetError();
+    SDL_Quit();
+    throw std::runtime_error("cannot open an OpenGL 3.3 window: " + reason);
 }
 
 void DesktopPlatform::install_services(const DesktopOptions& options) {
@@ -336,16 +398,33 @@ void DesktopPlatform::frame() {
     last_real_dt_ = static_cast<float>(dt);
     const int ticks = world_->run_frame(dt);
     ++frames_by_ticks_[static_cast<std::size_t>(std::min(ticks, 3))];
+    if (first_frame_seconds_ < 0) {
+        startup_.mark("first tick of the rules");
+    }
     draw();
     SDL_GL_SwapWindow(window_);
     if (first_frame_seconds_ < 0) {
         first_frame_seconds_ =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+        startup_.mark("first drawing and swap", true);
+        report_startup();
     }
     if (device_->quit_requested()) {
         quit_ = true;
     }
     keep_pace(now);
+}
+
+void DesktopPlatform::report_startup() const {
+    engine::log_info("{}", startup_.summary());
+    constexpr double mib = 1024.0 * 1024.0;
+    engine::log_info(
+        "memory at the first frame: the game's heap {:.1f} MiB, the graphics "
+        "driver's heap {:.1f} MiB and libraries {:.1f} MiB, {:.1f} MiB resident in all",
+        static_cast<double>(startup_.game_heap()) / mib,
+        static_cast<double>(startup_.driver_heap()) / mib,
+        static_cast<double>(MemoryUse::driver_library_resident()) / mib,
+        static_cast<double>(MemoryUse::resident()) / mib);
 }
 
 void DesktopPlatform::keep_pace(std::chrono::steady_clock::time_point frame_start) const {

@@ -2,16 +2,20 @@
 
 #include "engine/core/GameHooks.hpp"
 #include "platform/desktop/DesktopOptions.hpp"
+#include "platform/desktop/FontAtlas.hpp"
+#include "platform/desktop/StartupStages.hpp"
 
 #include <SDL.h>
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <glm/vec2.hpp>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace engine {
@@ -68,10 +72,19 @@ public:
     glm::ivec2 drawable_size() const;
     bool quitting() const { return quit_; }
     double seconds_to_first_frame() const { return first_frame_seconds_; }
+    // Where the time to the first frame went; complete once a frame was shown.
+    const StartupStages& startup() const { return startup_; }
+    // Samples a pixel of the window's context has, and the GL renderer's name.
+    int samples() const { return samples_; }
+    const std::string& renderer() const { return renderer_; }
     void set_fullscreen(bool fullscreen);
 
 private:
+    void start_font(const DesktopOptions& options);
+    void open_window(const DesktopOptions& options);
+    void open_window_with(int samples, const DesktopOptions& options);
     void install_services(const DesktopOptions& options);
+    void report_startup() const;
     void handle_events();
     void focus_lost();
     void flush_store();
@@ -81,8 +94,15 @@ private:
 
     engine::GameHooks game_;
     DesktopOptions options_;
+    // First, so that it times the data folder too.
+    StartupStages startup_;
     // Holds the data folder's lock: it goes after everything that may still write.
     std::unique_ptr<engine::GameFiles> files_;
+    // Reads or builds the font atlas, then writes its cache: it ends before the folder's lock.
+    std::future<FontAtlas> font_ready_;
+    std::jthread font_worker_;
+    int samples_ = 0;
+    std::string renderer_;
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     std::unique_ptr<engine::World> world_;

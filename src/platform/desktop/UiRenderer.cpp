@@ -119,8 +119,9 @@ bool vertical_lower(TextAlignment a) {
 
 } // namespace
 
-bool UiRenderer::init(const std::filesystem::path& font_file) {
-    const bool font_ok = font_.load(font_file);
+bool UiRenderer::init(FontAtlas font) {
+    font_ = std::move(font);
+    const bool font_ok = font_.loaded();
     if (font_ok) {
         font_.upload();
     }

@@ -28,7 +28,8 @@ namespace platform {
 // transition each binding asks for.
 class UiRenderer {
 public:
-    bool init(const std::filesystem::path& font_file);
+    // Takes a built atlas and uploads it; false when it holds no glyphs.
+    bool init(FontAtlas font);
     void release();
 
     struct Extras {
