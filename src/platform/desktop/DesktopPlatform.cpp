@@ -114,10 +114,11 @@ DesktopPlatform::DesktopPlatform(const DesktopOptions& options, const engine::Ga
     particles_ = std::make_unique<ParticleRenderer>();
     particles_->init();
     startup_.mark("scene renderers", true);
-    FontAtlas font = font_ready_.get();
+    auto font = font_ready_.get();
+    font_from_cache_ = font.from_cache;
     startup_.mark("waiting for the font atlas");
     ui_ = std::make_unique<UiRenderer>();
-    ui_->init(std::move(font));
+    ui_->init(std::move(font.atlas));
     startup_.mark("text renderer", true);
     router_ = std::make_unique<InputRouter>(*input_);
     router_->open_devices();
@@ -140,13 +141,14 @@ void DesktopPlatform::start_font(const DesktopOptions& options) {
     // built one is written to the cache after the game has it.
     const auto cache = data_folders(options).data_dir() / font_cache_name;
     const bool write_cache = files_->saving();
-    std::promise<FontAtlas> ready;
+    std::promise<FontCache::Opened> ready;
     font_ready_ = ready.get_future();
     font_worker_ = std::jthread([cache, write_cache, ready = std::move(ready)]() mutable {
         auto opened = FontCache::open(font_file(), cache);
-        ready.set_value(std::move(opened.atlas));
-        if (write_cache && !opened.to_write.empty()) {
-            FontCache::write(cache, opened.to_write);
+        const std::string to_write = std::move(opened.to_write);
+        ready.set_value(std::move(opened));
+        if (write_cache && !to_write.empty()) {
+            FontCache::write(cache, to_write);
         }
     });
 }

@@ -2,7 +2,7 @@
 
 #include "engine/core/GameHooks.hpp"
 #include "platform/desktop/DesktopOptions.hpp"
-#include "platform/desktop/FontAtlas.hpp"
+#include "platform/desktop/FontCache.hpp"
 #include "platform/desktop/StartupStages.hpp"
 
 #include <SDL.h>
@@ -77,6 +77,8 @@ public:
     // Samples a pixel of the window's context has, and the GL renderer's name.
     int samples() const { return samples_; }
     const std::string& renderer() const { return renderer_; }
+    // The font atlas came from the data folder's cache rather than being built.
+    bool font_from_cache() const { return font_from_cache_; }
     void set_fullscreen(bool fullscreen);
 
 private:
@@ -99,9 +101,10 @@ private:
     // Holds the data folder's lock: it goes after everything that may still write.
     std::unique_ptr<engine::GameFiles> files_;
     // Reads or builds the font atlas, then writes its cache: it ends before the folder's lock.
-    std::future<FontAtlas> font_ready_;
+    std::future<FontCache::Opened> font_ready_;
     std::jthread font_worker_;
     int samples_ = 0;
+    bool font_from_cache_ = false;
     std::string renderer_;
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;

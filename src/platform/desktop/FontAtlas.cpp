@@ -142,9 +142,15 @@ bool FontAtlas::load(const std::filesystem::path& file) {
 }
 
 bool FontAtlas::build(const std::vector<unsigned char>& font_file) {
+    // stb reads a font's tables unchecked: only the header's tag is checked here,
+    // so the font must be the game's own file, not one from outside.
+    constexpr std::size_t smallest_font = 64;
+    if (font_file.size() < smallest_font) {
+        return false;
+    }
+    const int offset = stbtt_GetFontOffsetForIndex(font_file.data(), 0);
     stbtt_fontinfo font;
-    if (font_file.empty() || !stbtt_InitFont(&font, font_file.data(),
-                                             stbtt_GetFontOffsetForIndex(font_file.data(), 0))) {
+    if (offset < 0 || !stbtt_InitFont(&font, font_file.data(), offset)) {
         return false;
     }
     const float scale = stbtt_ScaleForMappingEmToPixels(&font, atlas_em);
