@@ -92,7 +92,7 @@ TEST_P(ShaderTargetWindow, EveryRendererCompilesAndTheWorldIsDrawnBeforeTheSky) 
     // A shader the driver refuses throws with its log.
     ASSERT_NO_THROW(scene.init());
     ASSERT_NO_THROW(particles.init());
-    ASSERT_NO_THROW(ui.init(""));
+    ASSERT_NO_THROW(ui.init(platform::FontAtlas()));
 
     engine::World world;
     build_scene(world);
