@@ -4,6 +4,7 @@
 #include "engine/core/ScenarioCommand.hpp"
 #include "engine/core/World.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,6 +12,17 @@
 #include <vector>
 
 namespace engine {
+
+// A run played by the game's own driver instead of a player.
+struct BotRequest {
+    // Game time after which the run is stopped if it has not ended by itself.
+    double minutes = 0;
+    // A story mission 1..20, set up as its screen does; 0 plays the mode of
+    // the launch options.
+    int mission = 0;
+    // The seed the front end gave the world, for the report.
+    std::uint32_t seed = 1;
+};
 
 // What a front end needs from the game it runs, without knowing its rules.
 struct GameHooks {
@@ -36,6 +48,12 @@ struct GameHooks {
     // The game's own scenario commands, after the runner's; a name the runner
     // already has is refused.
     std::vector<ScenarioCommand> scenario_commands;
+    // Plays one run with the game's driver at the controls, calling
+    // next_frame for every displayed frame, and returns its outcome as one
+    // JSON object (without a line break).
+    std::function<std::string(engine::World&, const BotRequest&,
+                              const std::function<void()>& next_frame)>
+        play_bot;
 };
 
 } // namespace engine

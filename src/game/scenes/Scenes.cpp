@@ -1,6 +1,7 @@
 #include "game/scenes/Scenes.hpp"
 
 #include "engine/core/World.hpp"
+#include "game/bot/BotRun.hpp"
 #include "game/core/GameManager.hpp"
 #include "game/scenes/FrameRateReadouts.hpp"
 #include "game/scenes/GameplayScene.hpp"
@@ -37,6 +38,10 @@ engine::GameHooks hooks() {
     hooks.option_warnings = [] { return LaunchOptions::pending().warnings(); };
     hooks.first_scene = [] {
         return std::string(LaunchOptions::pending().chooses_a_run() ? "Level_1" : "MainMenuScene");
+    };
+    hooks.play_bot = [](engine::World& world, const engine::BotRequest& request,
+                        const std::function<void()>& next_frame) {
+        return bot::BotRun::play(world, request, next_frame).to_json();
     };
     hooks.on_focus_lost = [](engine::World&) {
         // Only a run being driven pauses; the results, revive offer and an open

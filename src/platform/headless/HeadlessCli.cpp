@@ -39,6 +39,9 @@ engine::OptionTable option_table(const engine::GameHooks& game) {
              "--frame-time 1/N); the rules tick at 60 Hz whatever it is"},
             {"data-dir", "DIR", "keep progress and the log in DIR, not in memory (--scene)"},
             {"no-save", "", "with --data-dir: read the progress, write no file"},
+            {"bot", "", "let the game's driver play one run and print its outcome as JSON"},
+            {"minutes", "T", "with --bot: stop the run after T minutes of game time (5)"},
+            {"mission", "1..20", "with --bot: play that story mission, set up as its screen does"},
         });
     if (!game.options.empty()) {
         options.section("Game:", game.options);
@@ -49,6 +52,7 @@ engine::OptionTable option_table(const engine::GameHooks& game) {
 void print_usage(std::ostream& out, const engine::GameHooks& game) {
     out << "usage: lanerush-headless --scene NAME --frames N [OPTION ...]\n"
            "       lanerush-headless --scenario FILE [--seed S]\n"
+           "       lanerush-headless --bot [--mode M | --mission N] [--seed S] [--minutes T]\n"
         << option_table(game).help();
 }
 
@@ -69,11 +73,41 @@ struct Options {
     long long frames = -1;
     HeadlessOptions headless;
     bool verbose = false;
+    bool bot = false;
+    std::optional<double> minutes;
+    int mission = 0;
 };
+
+bool given(int argc, char** argv, std::string_view wanted) {
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] == wanted) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string check_bot(const Options& options) {
+    if (!options.bot) {
+        if (options.minutes || options.mission != 0) {
+            return std::string(options.minutes ? "--minutes" : "--mission") + " goes with --bot";
+        }
+        return {};
+    }
+    if (!options.scene.empty() || !options.scenario.empty() || options.frames >= 0) {
+        return "--bot plays a run of its own: leave out --scene, --frames and --scenario";
+    }
+    if (!options.data_dir.empty()) {
+        return "--bot keeps its progress in memory: leave out --data-dir";
+    }
+    return {};
+}
 
 // Returns an error message, or an empty string when the options are good.
 std::string parse_options(int argc, char** argv, Options& options, const engine::GameHooks& game) {
     const auto accepted = option_table(game);
+    // A story mission is its own mode: "--mode mission" beside it adds nothing.
+    const bool story = given(argc, argv, "--mission");
     for (int i = 1; i < argc; ++i) {
         std::string_view option = argv[i];
         if (option == "--help" || option == "-h") {
@@ -92,6 +126,10 @@ std::string parse_options(int argc, char** argv, Options& options, const engine:
         }
         if (option == "--no-save") {
             options.no_save = true;
+            continue;
+        }
+        if (option == "--bot") {
+            options.bot = true;
             continue;
         }
         if (known->values.empty() && game.set_option) {
@@ -114,6 +152,26 @@ std::string parse_options(int argc, char** argv, Options& options, const engine:
             options.data_dir = value;
         } else if (option == "--scenario") {
             options.scenario = value;
+        } else if (option == "--minutes") {
+            auto minutes = parse<double>(value);
+            if (!minutes || !std::isfinite(*minutes) || *minutes <= 0 || *minutes > 1440) {
+                return "--minutes needs a number of minutes above 0 and up to 1440, not \"" +
+                       std::string(value) + "\"";
+            }
+            options.minutes = *minutes;
+        } else if (option == "--mission") {
+            auto mission = parse<int>(value);
+            if (!mission || *mission < 1 || *mission > 20) {
+                return "--mission needs a story mission from 1 to 20, not \"" + std::string(value) +
+                       "\"";
+            }
+            options.mission = *mission;
+        } else if (option == "--mode" && story) {
+            if (value != "mission") {
+                return "--mission plays a story mission: it goes with --mode mission or no "
+                       "--mode, not --mode " +
+                       std::string(value);
+            }
         } else if (option == "--frames") {
             auto frames = parse<long long>(value);
             if (!frames || *frames < 0) {
@@ -150,8 +208,13 @@ std::string parse_options(int argc, char** argv, Options& options, const engine:
             return "unknown option " + std::string(option);
         }
     }
-    if (options.scenario.empty() == options.scene.empty()) {
-        return "give either --scene with --frames, or --scenario";
+    if (auto problem = check_bot(options); !problem.empty()) {
+        return problem;
+    }
+    if (options.bot) {
+        // The run's own options are checked by the game below.
+    } else if (options.scenario.empty() == options.scene.empty()) {
+        return "give either --scene with --frames, --scenario, or --bot";
     }
     if (!options.scene.empty() && options.frames < 0) {
         return "--scene needs --frames";
@@ -212,6 +275,20 @@ int run_headless_cli(int argc, char** argv, const engine::GameHooks& game) {
         platform.world().set_service<engine::Store>(files->store());
     }
     game.register_scenes(platform.world());
+
+    if (options.bot) {
+        if (!game.play_bot) {
+            std::cerr << "lanerush-headless: this game has no driver to play it\n";
+            return exit_usage;
+        }
+        const engine::BotRequest request{.minutes = options.minutes.value_or(5.0),
+                                         .mission = options.mission,
+                                         .seed = options.headless.seed};
+        std::cout << game.play_bot(platform.world(), request, [&platform] {
+            platform.run_frames(1);
+        }) << "\n";
+        return 0;
+    }
 
     if (!options.scenario.empty()) {
         engine::Log::instance().set_echo(false);
