@@ -214,7 +214,7 @@ std::string parse_options(int argc, char** argv, Options& options, const engine:
     if (options.bot) {
         // The run's own options are checked by the game below.
     } else if (options.scenario.empty() == options.scene.empty()) {
-        return "give either --scene with --frames, --scenario, or --bot";
+        return "give either --scene with --frames, or --scenario, or --bot";
     }
     if (!options.scene.empty() && options.frames < 0) {
         return "--scene needs --frames";
