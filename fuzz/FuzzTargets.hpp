@@ -18,6 +18,8 @@ Fault store_loader(std::string_view bytes);
 Fault settings_reader(std::string_view bytes);
 // A scenario: run with the real game, stopping with FILE:LINE or printing JSON.
 Fault scenario_parser(std::string_view bytes);
+// A font cache: refused unless whole and sealed; what it reads writes back the same.
+Fault font_cache(std::string_view bytes);
 
 struct Target {
     const char* name;
@@ -28,6 +30,7 @@ inline constexpr Target targets[] = {
     {"store_loader", store_loader},
     {"settings_reader", settings_reader},
     {"scenario_parser", scenario_parser},
+    {"font_cache", font_cache},
 };
 
 } // namespace fuzz

@@ -48,12 +48,7 @@ public:
     void put_bytes(const std::vector<unsigned char>& bytes) {
         out_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
-    std::string finish() {
-        Hash sum;
-        sum.add(out_.data(), out_.size());
-        put(sum.value());
-        return std::move(out_);
-    }
+    std::string finish() { return FontAtlas::seal(std::move(out_)); }
 
 private:
     std::string out_;
@@ -250,6 +245,14 @@ std::uint64_t FontAtlas::cache_key(const std::vector<unsigned char>& font_file) 
     }
     key.add(font_file.data(), font_file.size());
     return key.value();
+}
+
+std::string FontAtlas::seal(std::string body) {
+    Hash sum;
+    sum.add(body.data(), body.size());
+    const std::uint64_t value = sum.value();
+    body.append(reinterpret_cast<const char*>(&value), sizeof value);
+    return body;
 }
 
 std::string FontAtlas::to_bytes(std::uint64_t key) const {

@@ -49,6 +49,8 @@ public:
     // What a cache of this font's atlas is stamped with: the font's bytes, the
     // glyph set and how glyphs are drawn.
     static std::uint64_t cache_key(const std::vector<unsigned char>& font_file);
+    // The body of a cache with the checksum it must end with appended.
+    static std::string seal(std::string body);
 
     // Needs a current GL context.
     void upload();

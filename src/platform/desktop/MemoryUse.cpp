@@ -6,10 +6,25 @@
 #include <string>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define LANERUSH_OWN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LANERUSH_OWN_ALLOCATOR 1
+#endif
+#endif
+#ifdef LANERUSH_OWN_ALLOCATOR
+// The sanitizer runtime's own count, declared here as its header may be missing.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace platform {
 
 std::size_t MemoryUse::heap_in_use() {
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 33)
+#if defined(LANERUSH_OWN_ALLOCATOR)
+    // The sanitizer's allocator stands in for malloc's, which then knows of nothing.
+    return __sanitizer_get_current_allocated_bytes();
+#elif defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 33)
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
 #else
