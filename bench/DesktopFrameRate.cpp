@@ -1,6 +1,8 @@
 // Frames per second of a day run at 1280x720 with 20 traffic cars in view,
-// the time from start to the first presented frame, and peak resident memory.
-// Prints one line of JSON.
+// the CPU time a frame costs (the whole process, with the driver's threads,
+// and the game's main thread alone), the time from start to the first
+// presented frame, and peak resident memory. Prints one line of JSON.
+// Usage: desktop_frame_rate [--msaa N] [--seconds S] [any game option ...]
 #include "engine/core/World.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "game/scenes/Scenes.hpp"
@@ -8,6 +10,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
 #include <sys/resource.h>
 #include <vector>
 
@@ -44,20 +49,34 @@ engine::GameObject& bench_car(engine::World& world, int index) {
     return car;
 }
 
+double cpu_seconds(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     auto game = game::hooks();
     platform::DesktopOptions options;
-    const char* argv[] = {"desktop_frame_rate",
-                          "--screensize=1280x720",
-                          "--no-sound",
-                          "--data-dir",
-                          "/tmp/lanerush-bench",
-                          "--seed",
-                          "5"};
-    if (auto problem = options.parse(static_cast<int>(std::size(argv)), argv, game)) {
+    std::vector<const char*> args = {"desktop_frame_rate",
+                                     "--screensize=1280x720",
+                                     "--no-sound",
+                                     "--data-dir",
+                                     "/tmp/lanerush-bench",
+                                     "--seed",
+                                     "5"};
+    double seconds = 6.0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--seconds" && i + 1 < argc) {
+            seconds = std::atof(argv[++i]);
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
+    if (auto problem = options.parse(static_cast<int>(args.size()), args.data(), game)) {
         std::fprintf(stderr, "%s\n", problem->c_str());
         return 2;
     }
@@ -90,20 +109,27 @@ int main() {
         desktop.frame();
     }
     const auto begin = std::chrono::steady_clock::now();
+    const double process_begin = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double thread_begin = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
     int frames = 0;
     double elapsed = 0;
-    while (elapsed < 6.0) {
+    while (elapsed < seconds) {
         place_cars();
         desktop.frame();
         ++frames;
         elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     }
+    const double process_ms =
+        (cpu_seconds(CLOCK_PROCESS_CPUTIME_ID) - process_begin) * 1000.0 / frames;
+    const double thread_ms =
+        (cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - thread_begin) * 1000.0 / frames;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const glm::ivec2 size = desktop.drawable_size();
-    std::printf("{\"width\":%d,\"height\":%d,\"traffic_cars\":20,\"frames\":%d,\"fps\":%.1f,"
+    std::printf("{\"width\":%d,\"height\":%d,\"msaa\":%d,\"traffic_cars\":20,\"frames\":%d,"
+                "\"fps\":%.1f,\"cpu_ms_per_frame\":%.2f,\"main_thread_cpu_ms_per_frame\":%.2f,"
                 "\"first_frame_s\":%.3f,\"peak_rss_mib\":%.1f}\n",
-                size.x, size.y, frames, frames / elapsed, first_frame,
-                static_cast<double>(usage.ru_maxrss) / 1024.0);
+                size.x, size.y, options.msaa, frames, frames / elapsed, process_ms, thread_ms,
+                first_frame, static_cast<double>(usage.ru_maxrss) / 1024.0);
     return 0;
 }

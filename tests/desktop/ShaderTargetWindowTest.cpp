@@ -5,6 +5,7 @@
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/RenderSettings.hpp"
 #include "platform/desktop/ParticleRenderer.hpp"
+#include "platform/desktop/ScaledTarget.hpp"
 #include "platform/desktop/SceneRenderer.hpp"
 #include "platform/desktop/UiRenderer.hpp"
 
@@ -80,6 +81,16 @@ void build_scene(engine::World& world) {
 
 class ShaderTargetWindow : public testing::TestWithParam<Target> {};
 
+// The box in the middle is red, not hidden by the sky drawn after it; the
+// sky above it is blue.
+void expect_box_before_sky(glm::ivec2 size) {
+    const auto box = pixel(size.x / 2, size.y / 2);
+    EXPECT_GT(box[0], 2 * box[2]) << "the box is red, not hidden by the sky";
+    const auto sky = pixel(size.x / 2, size.y - 4);
+    EXPECT_GT(sky[2], sky[0]) << "the sky is blue above the box";
+    EXPECT_GT(sky[2], 100);
+}
+
 TEST_P(ShaderTargetWindow, EveryRendererCompilesAndTheWorldIsDrawnBeforeTheSky) {
     const Target& target = GetParam();
     GlWindow window(target);
@@ -105,12 +116,20 @@ TEST_P(ShaderTargetWindow, EveryRendererCompilesAndTheWorldIsDrawnBeforeTheSky) 
     particles.draw(world, view, 1.0f / 60.0f);
     ui.draw(world, size, {});
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    expect_box_before_sky(size);
 
-    const auto box = pixel(size.x / 2, size.y / 2);
-    EXPECT_GT(box[0], 2 * box[2]) << "the box is red, not hidden by the sky";
-    const auto sky = pixel(size.x / 2, size.y - 4);
-    EXPECT_GT(sky[2], sky[0]) << "the sky is blue above the box";
-    EXPECT_GT(sky[2], 100);
+    // The same at half the resolution, stretched over the window.
+    platform::ScaledTarget scaled;
+    ASSERT_NO_THROW(scaled.init());
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const glm::ivec2 half = platform::ScaledTarget::size_for(size, 0.5f);
+    scaled.begin(half);
+    scene.draw(world, half);
+    scaled.present(size);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    expect_box_before_sky(size);
+    scaled.release();
 
     scene.release();
     particles.release();

@@ -61,6 +61,9 @@ engine::OptionTable DesktopOptions::table(const engine::GameHooks& game) {
              "game itself runs the same at any rate"},
             {"screenshot", "FILE", "save a PNG after the last frame (90 unless --frames) and quit"},
             {"scene", "NAME", "open this scene instead of the main menu"},
+            {"render-scale", "S",
+             "draw the 3D view at S times the window's resolution, 0.25..1, for slow "
+             "computers (1)"},
         });
     if (!game.options.empty()) {
         options.section(
@@ -184,6 +187,13 @@ std::optional<std::string> DesktopOptions::parse(int argc, const char* const* ar
             seeded = true;
         } else if (option == "--scene") {
             scene = value;
+        } else if (option == "--render-scale") {
+            auto n = number<double>(value);
+            if (!n || !std::isfinite(*n) || *n < 0.25 || *n > 1) {
+                return "--render-scale needs a number from 0.25 to 1, not \"" + std::string(value) +
+                       "\"";
+            }
+            render_scale = static_cast<float>(*n);
         } else if (option == "--msaa") {
             auto n = number<int>(value);
             if (!n || (*n != 0 && *n != 2 && *n != 4 && *n != 8)) {

@@ -31,6 +31,8 @@ public:
     std::string scene;
     // Samples a pixel; -1 lets the window choose (none under a software renderer).
     int msaa = -1;
+    // The 3D view's share of the window's resolution; the interface stays sharp.
+    float render_scale = 1.0f;
     bool sound = true;
     // Reads the progress but writes no file: for a second copy beside a running one.
     bool no_save = false;

@@ -20,6 +20,7 @@
 #include "platform/desktop/InputRouter.hpp"
 #include "platform/desktop/MemoryUse.hpp"
 #include "platform/desktop/ParticleRenderer.hpp"
+#include "platform/desktop/ScaledTarget.hpp"
 #include "platform/desktop/SceneRenderer.hpp"
 #include "platform/desktop/SdlMixer.hpp"
 #include "platform/desktop/UiRenderer.hpp"
@@ -120,6 +121,10 @@ DesktopPlatform::DesktopPlatform(const DesktopOptions& options, const engine::Ga
     ui_ = std::make_unique<UiRenderer>();
     ui_->init(std::move(font.atlas));
     startup_.mark("text renderer", true);
+    if (options.render_scale < 1.0f) {
+        scaled_ = std::make_unique<ScaledTarget>();
+        scaled_->init();
+    }
     router_ = std::make_unique<InputRouter>(*input_);
     router_->open_devices();
     startup_.mark("input devices");
@@ -270,6 +275,9 @@ DesktopPlatform::~DesktopPlatform() {
     if (ui_) {
         ui_->release();
     }
+    if (scaled_) {
+        scaled_->release();
+    }
     router_.reset();
     ads_.reset();
     mixer_.reset();
@@ -360,9 +368,17 @@ void DesktopPlatform::draw() {
     // The display runs on its own beat: draw where things are between the
     // last two ticks of the rules.
     const engine::InterpolatedPoses blended(*world_, world_->tick_clock().fraction());
-    const FrameView view = scene_renderer_->draw(*world_, size);
+    const glm::ivec2 scene_size =
+        scaled_ ? ScaledTarget::size_for(size, options_.render_scale) : size;
+    if (scaled_) {
+        scaled_->begin(scene_size);
+    }
+    const FrameView view = scene_renderer_->draw(*world_, scene_size);
     if (view.valid) {
         particles_->draw(*world_, view, last_real_dt_);
+    }
+    if (scaled_) {
+        scaled_->present(size);
     }
     UiRenderer::Extras extras;
     extras.card = ads_->card();

@@ -35,6 +35,7 @@ namespace platform {
 class SceneRenderer;
 class ParticleRenderer;
 class UiRenderer;
+class ScaledTarget;
 class InputRouter;
 class SdlMixer;
 
@@ -119,6 +120,7 @@ private:
     std::unique_ptr<SceneRenderer> scene_renderer_;
     std::unique_ptr<ParticleRenderer> particles_;
     std::unique_ptr<UiRenderer> ui_;
+    std::unique_ptr<ScaledTarget> scaled_; // only when the 3D view is drawn smaller
     std::unique_ptr<InputRouter> router_;
     std::chrono::steady_clock::time_point started_;
     std::chrono::steady_clock::time_point last_frame_;

@@ -13,6 +13,9 @@ namespace {
 
 using engine::ParticleKind;
 
+// Sprites one buffer write takes; more are drawn in turns.
+constexpr std::size_t max_sprites = 16384;
+
 const char* particle_vertex = R"(layout(location = 0) in vec2 a_corner;
 layout(location = 1) in vec4 i_pos_width;
 layout(location = 2) in vec4 i_axis_height;
@@ -118,15 +121,14 @@ void ParticleRenderer::init() {
     glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-    glGenBuffers(1, &instance_vbo_);
-    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
-    const auto stride = static_cast<GLsizei>(sizeof(Sprite));
+    sprites_.init(static_cast<GLsizeiptr>(max_sprites * sizeof(Sprite)));
     for (GLuint i = 1; i <= 3; ++i) {
         glEnableVertexAttribArray(i);
         glVertexAttribDivisor(i, 1);
-        glVertexAttribPointer(i, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>((i - 1) * sizeof(glm::vec4)));
     }
+    point_sprites_at(0);
+    blended_.reserve(max_sprites);
+    glowing_.reserve(max_sprites / 4);
     glBindVertexArray(0);
 }
 
@@ -134,13 +136,11 @@ void ParticleRenderer::release() {
     if (quad_vbo_) {
         glDeleteBuffers(1, &quad_vbo_);
     }
-    if (instance_vbo_) {
-        glDeleteBuffers(1, &instance_vbo_);
-    }
+    sprites_.release();
     if (vao_) {
         glDeleteVertexArrays(1, &vao_);
     }
-    quad_vbo_ = instance_vbo_ = vao_ = 0;
+    quad_vbo_ = vao_ = 0;
     program_ = GlProgram();
     effects_.clear();
 }
@@ -358,11 +358,25 @@ void ParticleRenderer::flush(std::vector<Sprite>& sprites, const FrameView& view
         });
     }
     glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sprites.size() * sizeof(Sprite)),
-                 sprites.data(), GL_STREAM_DRAW);
-    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(sprites.size()));
+    const auto stride = static_cast<GLsizeiptr>(sizeof(Sprite));
+    const auto chunk = static_cast<std::size_t>(sprites_.elements(stride));
+    for (std::size_t first = 0; first < sprites.size(); first += chunk) {
+        const std::size_t count = std::min(chunk, sprites.size() - first);
+        point_sprites_at(sprites_.write(sprites.data() + first,
+                                        static_cast<GLsizeiptr>(count) * stride, stride));
+        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(count));
+    }
     sprites.clear();
+}
+
+void ParticleRenderer::point_sprites_at(GLintptr offset) {
+    glBindBuffer(GL_ARRAY_BUFFER, sprites_.id());
+    const auto stride = static_cast<GLsizei>(sizeof(Sprite));
+    for (GLuint i = 1; i <= 3; ++i) {
+        glVertexAttribPointer(i, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(static_cast<std::uintptr_t>(offset) +
+                                                      (i - 1) * sizeof(glm::vec4)));
+    }
 }
 
 void ParticleRenderer::draw(engine::World& world, const FrameView& view, float real_seconds) {
@@ -406,6 +420,7 @@ void ParticleRenderer::draw(engine::World& world, const FrameView& view, float r
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBindVertexArray(vao_);
+    sprites_.next_frame();
     flush(blended_, view, false);
     flush(glowing_, view, true);
     glBindVertexArray(0);

@@ -2,6 +2,7 @@
 
 #include "platform/desktop/GlProgram.hpp"
 #include "platform/desktop/SceneRenderer.hpp"
+#include "platform/desktop/StreamBuffer.hpp"
 
 #include <cstdint>
 #include <glm/vec3.hpp>
@@ -61,11 +62,12 @@ private:
                       const FrameView& view);
     float random01();
     void flush(std::vector<Sprite>& sprites, const FrameView& view, bool additive);
+    void point_sprites_at(GLintptr offset);
 
     GlProgram program_;
     GLuint vao_ = 0;
     GLuint quad_vbo_ = 0;
-    GLuint instance_vbo_ = 0;
+    StreamBuffer sprites_;
     std::unordered_map<const engine::ParticleEmitter*, Effect> effects_;
     std::vector<Sprite> blended_;
     std::vector<Sprite> glowing_;

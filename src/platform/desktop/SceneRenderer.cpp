@@ -7,6 +7,7 @@
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/ParticleEmitter.hpp"
 #include "engine/render/RenderSettings.hpp"
+#include "platform/desktop/BakedNoise.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -17,9 +18,8 @@
 namespace platform {
 namespace {
 
-constexpr int max_lights = 16;
-
-const char* mesh_vertex = R"(layout(location = 0) in vec3 a_pos;
+const char* mesh_vertex = R"(
+layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec4 i_m0;
 layout(location = 3) in vec4 i_m1;
@@ -28,104 +28,105 @@ layout(location = 5) in vec4 i_m3;
 layout(location = 6) in vec4 i_color;
 layout(location = 7) in vec4 i_params;
 uniform mat4 u_view_proj;
-out vec3 v_world;
-out vec3 v_normal;
-out vec3 v_unit;
-out vec4 v_color;
-flat out vec4 v_params;
-void main() {
-    mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
-    vec4 w = m * vec4(a_pos, 1.0);
-    vec3 s = vec3(length(i_m0.xyz), length(i_m1.xyz), length(i_m2.xyz));
-    v_normal = mat3(m) * (a_normal / max(s * s, vec3(1e-8)));
-    v_world = w.xyz;
-    v_unit = a_pos;
-    v_color = i_color;
-    v_params = i_params;
-    gl_Position = u_view_proj * w;
-}
-)";
-
-// Value noise shared by the ground texture and the clouds.
-const char* noise_functions = R"(
-float hash(vec2 p) {
-    return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453);
-}
-float noise(vec2 p) {
-    vec2 i = floor(p), f = fract(p);
-    f = f * f * (3.0 - 2.0 * f);
-    return mix(mix(hash(i), hash(i + vec2(1, 0)), f.x),
-               mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), f.x), f.y);
-}
-)";
-
-const char* mesh_fragment_head = R"(in vec3 v_world;
-in vec3 v_normal;
-in vec3 v_unit;
-in vec4 v_color;
-flat in vec4 v_params;
 uniform vec3 u_eye;
 uniform vec3 u_sun_dir;
 uniform vec3 u_sun_color;
 uniform vec3 u_sky_ambient;
 uniform vec3 u_ground_ambient;
+out vec3 v_world;
+out vec3 v_normal;
+out vec2 v_unit;
+out vec4 v_color;
+out vec3 v_light;
+out vec3 v_shine;
+flat out vec2 v_params;
+void main() {
+    mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
+    vec4 w = m * vec4(a_pos, 1.0);
+    vec3 s2 = vec3(dot(i_m0.xyz, i_m0.xyz), dot(i_m1.xyz, i_m1.xyz), dot(i_m2.xyz, i_m2.xyz));
+    vec3 n = normalize(mat3(m) * (a_normal / max(s2, vec3(1e-8))));
+    // The shapes are flat-faced or small, so the sun and sky lit per vertex
+    // look as they would per pixel.
+    float ndl = max(dot(n, -u_sun_dir), 0.0);
+    v_light = mix(u_ground_ambient, u_sky_ambient, n.y * 0.5 + 0.5) + u_sun_color * ndl;
+    vec3 h = normalize(normalize(u_eye - w.xyz) - u_sun_dir);
+    v_shine = u_sun_color * (pow(max(dot(n, h), 0.0), 40.0) * 0.22 * step(0.001, ndl));
+    v_normal = n;
+    v_world = w.xyz;
+    v_unit = a_pos.xy;
+    v_color = i_color;
+    v_params = i_params.xy;
+    gl_Position = u_view_proj * w;
+}
+)";
+
+const char* mesh_fragment = R"(
+in vec3 v_world;
+in vec3 v_normal;
+in vec2 v_unit;
+in vec4 v_color;
+in vec3 v_light;
+in vec3 v_shine;
+flat in vec2 v_params;
+uniform sampler2D u_grain;
+uniform vec3 u_eye;
 uniform int u_light_count;
-uniform vec4 u_light_pos[16];
-uniform vec4 u_light_color[16];
+uniform vec4 u_light_pos[8];
+uniform vec4 u_light_color[8];
 uniform vec3 u_fog_color;
 uniform float u_haze;
 uniform int u_fog_mode;
 uniform vec3 u_fog;
 out vec4 o_color;
 
-)";
-
-const char* mesh_fragment_body = R"(
 void main() {
     vec3 base = v_color.rgb;
     float alpha = v_color.a;
     int material = int(v_params.y + 0.5);
     if (material == 1) {
         // Asphalt: grain, patches and the darker bands that tyres polish.
-        float grain = noise(v_world.xz * 9.0) * 0.5 + noise(v_world.xz * 0.35) * 0.5;
+        float grain = texture(u_grain, v_world.xz * 0.140625).r * 0.5 +
+                      texture(u_grain, v_world.xz * 0.04375).g * 0.5;
         base *= 0.86 + 0.24 * grain;
         float lane = fract((v_world.x + 10.0) / 5.0);
         float tyre = smoothstep(0.12, 0.0, abs(lane - 0.3)) + smoothstep(0.12, 0.0, abs(lane - 0.7));
         base *= 1.0 - 0.12 * tyre;
     } else if (material == 2) {
         // Contact shadow: a soft dark ellipse.
-        float r = length(v_unit.xy * 2.0);
+        float r = length(v_unit * 2.0);
         alpha *= smoothstep(1.0, 0.35, r);
     }
     vec3 color;
     if (v_params.x > 0.5) {
         color = base * 1.2;
     } else {
-        vec3 n = normalize(v_normal);
-        vec3 to_eye = normalize(u_eye - v_world);
-        float ndl = max(dot(n, -u_sun_dir), 0.0);
-        vec3 light = mix(u_ground_ambient, u_sky_ambient, n.y * 0.5 + 0.5) + u_sun_color * ndl;
-        vec3 h = normalize(-u_sun_dir + to_eye);
-        vec3 spec = u_sun_color * pow(max(dot(n, h), 0.0), 40.0) * 0.22 * step(0.001, ndl);
-        for (int i = 0; i < u_light_count; ++i) {
-            vec3 d = u_light_pos[i].xyz - v_world;
-            float dist = length(d);
-            float range = u_light_pos[i].w;
-            if (dist < range) {
-                float att = 1.0 - dist / range;
-                att *= att;
-                float lambert = max(dot(n, d / max(dist, 1e-4)), 0.0) * 0.8 + 0.2;
-                light += u_light_color[i].rgb * u_light_color[i].w * att * lambert;
+        vec3 light = v_light;
+        if (u_light_count > 0) {
+            vec3 n = normalize(v_normal);
+            for (int i = 0; i < u_light_count; ++i) {
+                vec3 d = u_light_pos[i].xyz - v_world;
+                float range = u_light_pos[i].w;
+                float dist2 = dot(d, d);
+                if (dist2 < range * range) {
+                    float dist = sqrt(dist2);
+                    float att = 1.0 - dist / range;
+                    att *= att;
+                    float lambert = max(dot(n, d / max(dist, 1e-4)), 0.0) * 0.8 + 0.2;
+                    light += u_light_color[i].rgb * u_light_color[i].w * att * lambert;
+                }
             }
         }
-        color = base * light + spec;
+        color = base * light + v_shine;
     }
-    float dist = length(v_world - u_eye);
-    float fog = 1.0 - exp(-pow(dist / u_haze, 2.0));
+    vec3 rel = v_world - u_eye;
+    float dist2 = dot(rel, rel);
+    // The haze, 1 - e^(-(d/haze)^2), with the square and the base folded
+    // into u_haze.
+    float fog = 1.0 - exp2(-dist2 * u_haze);
     if (u_fog_mode == 1) {
-        fog = max(fog, clamp((dist - u_fog.x) / max(u_fog.y - u_fog.x, 1e-3), 0.0, 1.0));
+        fog = max(fog, clamp((sqrt(dist2) - u_fog.x) / max(u_fog.y - u_fog.x, 1e-3), 0.0, 1.0));
     } else if (u_fog_mode == 2) {
-        fog = max(fog, 1.0 - exp(-u_fog.z * dist));
+        fog = max(fog, 1.0 - exp2(-u_fog.z * 1.442695 * sqrt(dist2)));
     }
     color = mix(color, u_fog_color, fog);
     // A soft shoulder instead of clipping keeps lit colours from going flat.
@@ -134,59 +135,56 @@ void main() {
 }
 )";
 
-const char* sky_vertex = R"(layout(location = 0) in vec2 a_pos;
-out vec2 v_ndc;
+// The view ray is affine across the far plane, so the corners' rays
+// interpolate to every pixel's.
+const char* sky_vertex = R"(
+layout(location = 0) in vec2 a_pos;
+uniform mat4 u_inverse_view_proj;
+uniform vec3 u_eye;
+out vec3 v_ray;
 void main() {
-    v_ndc = a_pos;
+    vec4 far = u_inverse_view_proj * vec4(a_pos, 1.0, 1.0);
+    v_ray = far.xyz / far.w - u_eye;
     gl_Position = vec4(a_pos, 1.0, 1.0);
 }
 )";
 
-const char* sky_fragment_head = R"(in vec2 v_ndc;
-uniform mat4 u_inverse_view_proj;
-uniform vec3 u_eye;
+const char* sky_fragment = R"(
+in vec3 v_ray;
+uniform sampler2D u_sky_noise;
 uniform int u_kind;
 uniform vec3 u_zenith;
 uniform vec3 u_horizon;
 uniform vec3 u_sun_dir;
 uniform vec3 u_sun_color;
 uniform float u_overcast;
-uniform float u_time;
 out vec4 o_color;
-
-)";
-
-const char* sky_fragment_body = R"(float fbm(vec2 p) {
-    float v = 0.0, a = 0.5;
-    for (int i = 0; i < 4; ++i) {
-        v += a * noise(p);
-        p *= 2.03;
-        a *= 0.5;
-    }
-    return v;
-}
 
 void main() {
     if (u_kind == 0) {
         o_color = vec4(u_horizon, 1.0);
         return;
     }
-    vec4 far = u_inverse_view_proj * vec4(v_ndc, 1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w - u_eye);
+    vec3 dir = normalize(v_ray);
     float up = clamp(dir.y, 0.0, 1.0);
     vec3 sky = mix(u_horizon, u_zenith, pow(up, 0.55));
-    vec2 cloud_uv = dir.xz / (dir.y + 0.12) * 1.6 + vec2(u_time * 0.004, 0.0);
-    float cover = mix(0.55, 0.25, u_overcast);
-    float clouds = smoothstep(cover, cover + 0.3, fbm(cloud_uv)) * smoothstep(0.0, 0.12, dir.y);
+    float clouds = 0.0;
+    if (dir.y > 0.0) {
+        // Four octaves baked into the red channel, four noise cells across.
+        vec2 cloud_uv = dir.xz / (dir.y + 0.12) * 0.4;
+        float cover = mix(0.55, 0.25, u_overcast);
+        float density = texture(u_sky_noise, cloud_uv).r * 0.9375;
+        clouds = smoothstep(cover, cover + 0.3, density) * smoothstep(0.0, 0.12, dir.y);
+    }
     if (u_kind == 1) {
         float s = max(dot(dir, -u_sun_dir), 0.0);
         sky += u_sun_color * (pow(s, 900.0) * 3.0 + pow(s, 12.0) * 0.22) * (1.0 - u_overcast);
         sky = mix(sky, mix(vec3(1.0), vec3(0.62, 0.64, 0.68), u_overcast), clouds * 0.85);
     } else {
         vec2 cell = floor(dir.xz / (dir.y + 0.25) * 140.0);
-        float star = step(0.9965, hash(cell)) * smoothstep(0.03, 0.25, dir.y);
-        float twinkle = 0.6 + 0.4 * sin(u_time * 3.0 + hash(cell + 7.0) * 40.0);
-        sky += vec3(0.9, 0.92, 1.0) * star * twinkle * (1.0 - u_overcast) * (1.0 - clouds);
+        ivec2 texel = ivec2(cell - 256.0 * floor(cell / 256.0));
+        float star = texelFetch(u_sky_noise, texel, 0).g * smoothstep(0.03, 0.25, dir.y);
+        sky += vec3(0.9, 0.92, 1.0) * star * (1.0 - u_overcast) * (1.0 - clouds);
         vec3 moon_dir = normalize(vec3(0.32, 0.24, 1.0));
         float m = dot(dir, moon_dir);
         sky += vec3(0.95, 0.93, 0.85) * smoothstep(0.99965, 0.9998, m) * (1.0 - u_overcast);
@@ -197,8 +195,23 @@ void main() {
 }
 )";
 
-std::string fragment_source(const char* head, const char* body) {
-    return std::string(head) + noise_functions + body;
+constexpr int noise_size = 256;
+
+GLuint upload_noise(const std::vector<std::uint8_t>& red, const std::vector<std::uint8_t>& green) {
+    const auto texels = BakedNoise::interleave(red, green);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, noise_size, noise_size, 0, GL_RG, GL_UNSIGNED_BYTE,
+                 texels.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    return texture;
 }
 
 struct Plane {
@@ -249,11 +262,13 @@ bool weather(engine::World& world, engine::ParticleKind kind) {
 } // namespace
 
 void SceneRenderer::init() {
-    mesh_program_ =
-        GlProgram(mesh_vertex, fragment_source(mesh_fragment_head, mesh_fragment_body).c_str());
-    sky_program_ =
-        GlProgram(sky_vertex, fragment_source(sky_fragment_head, sky_fragment_body).c_str());
+    mesh_program_ = GlProgram(mesh_vertex, mesh_fragment);
+    sky_program_ = GlProgram(sky_vertex, sky_fragment);
     shapes_.upload();
+    grain_texture_ = upload_noise(BakedNoise::fractal(noise_size, 64, 1, 11),
+                                  BakedNoise::fractal(noise_size, 8, 1, 23));
+    sky_texture_ = upload_noise(BakedNoise::fractal(noise_size, 4, 4, 37),
+                                BakedNoise::stars(noise_size, 0.0035f, 41));
 
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
@@ -263,19 +278,24 @@ void SceneRenderer::init() {
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex),
                           reinterpret_cast<void*>(sizeof(glm::vec3)));
-    glGenBuffers(1, &instance_vbo_);
-    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+    instances_.init(static_cast<GLsizeiptr>(max_instances * sizeof(Instance)));
     for (GLuint i = 2; i <= 7; ++i) {
         glEnableVertexAttribArray(i);
         glVertexAttribDivisor(i, 1);
     }
+    for (auto* batches : {&opaque_, &translucent_}) {
+        for (auto& batch : *batches) {
+            batch.reserve(256);
+        }
+    }
+    glows_.reserve(256);
+    lights_.reserve(max_lights);
 
     const float triangle[] = {-1.0f, -1.0f, 3.0f, -1.0f, -1.0f, 3.0f};
-    GLuint sky_vbo = 0;
     glGenVertexArrays(1, &sky_vao_);
     glBindVertexArray(sky_vao_);
-    glGenBuffers(1, &sky_vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, sky_vbo);
+    glGenBuffers(1, &sky_vbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, sky_vbo_);
     glBufferData(GL_ARRAY_BUFFER, sizeof triangle, triangle, GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
@@ -284,8 +304,15 @@ void SceneRenderer::init() {
 
 void SceneRenderer::release() {
     shapes_.release();
-    if (instance_vbo_) {
-        glDeleteBuffers(1, &instance_vbo_);
+    instances_.release();
+    for (GLuint* texture : {&grain_texture_, &sky_texture_}) {
+        if (*texture) {
+            glDeleteTextures(1, texture);
+        }
+        *texture = 0;
+    }
+    if (sky_vbo_) {
+        glDeleteBuffers(1, &sky_vbo_);
     }
     if (vao_) {
         glDeleteVertexArrays(1, &vao_);
@@ -293,7 +320,7 @@ void SceneRenderer::release() {
     if (sky_vao_) {
         glDeleteVertexArrays(1, &sky_vao_);
     }
-    instance_vbo_ = vao_ = sky_vao_ = 0;
+    sky_vbo_ = vao_ = sky_vao_ = 0;
     mesh_program_ = GlProgram();
     sky_program_ = GlProgram();
 }
@@ -359,19 +386,19 @@ FrameView SceneRenderer::look(engine::World& world, const engine::Camera& camera
 }
 
 void SceneRenderer::collect(engine::World& world, const FrameView& view) {
-    for (int i = 0; i < 6; ++i) {
-        opaque_[i].clear();
-        translucent_[i].clear();
+    for (auto* batches : {&opaque_, &translucent_}) {
+        for (auto& batch : *batches) {
+            batch.clear();
+        }
     }
-    lights_.clear();
+    glows_.clear();
     const auto planes = frustum_planes(view.view_projection);
     const float far_limit = 1100.0f;
-    struct Glow {
-        float distance;
-        PointLight light;
-    };
-    std::vector<Glow> glows;
     const bool lit_by_lamps = sun_color_ == glm::vec3(0.0f) || view.night;
+    // Wider than this share of the distance to it (some eight pixels across
+    // at 720 lines), a shape is near enough for its outline to show facets.
+    const float near_detail = 0.012f;
+    int count = 0;
 
     for (auto* mesh : world.find_components<engine::MeshRenderer>()) {
         if (!mesh->enabled()) {
@@ -386,22 +413,33 @@ void SceneRenderer::collect(engine::World& world, const FrameView& view) {
         const float distance = glm::length(centre - view.eye);
         if (mesh->emissive && lit_by_lamps && distance < 160.0f) {
             const float extent = std::max({mesh->size.x, mesh->size.y, mesh->size.z});
-            glows.push_back({distance,
-                             {glm::vec4(centre, 13.0f + 4.0f * std::min(extent, 2.0f)),
-                              glm::vec4(glm::vec3(mesh->color), 1.5f)}});
+            glows_.push_back({distance,
+                              {glm::vec4(centre, 13.0f + 4.0f * std::min(extent, 2.0f)),
+                               glm::vec4(glm::vec3(mesh->color), 1.5f)}});
         }
-        if (distance - radius > far_limit || !visible(planes, centre, radius)) {
+        if (distance - radius > far_limit || !visible(planes, centre, radius) ||
+            count == max_instances) {
             continue;
         }
+        ++count;
         const Instance instance{model, mesh->color,
                                 glm::vec4(mesh->emissive ? 1.0f : 0.0f,
                                           static_cast<float>(material_of(mesh->material)), 0, 0)};
-        auto& batch = mesh->color.a < 0.99f ? translucent_ : opaque_;
-        batch[static_cast<int>(mesh->shape)].push_back(instance);
+        const auto detail =
+            radius > near_detail * distance ? ShapeMeshes::Detail::Near : ShapeMeshes::Detail::Far;
+        auto& batches = mesh->color.a < 0.99f ? translucent_ : opaque_;
+        batches[static_cast<int>(mesh->shape) * ShapeMeshes::detail_count +
+                static_cast<int>(detail)]
+            .push_back(instance);
     }
 
     // Contact shadows, so that cars sit on the road.
+    const int quads = static_cast<int>(engine::MeshShape::Quad) * ShapeMeshes::detail_count;
     for (auto* shadow : world.find_components<engine::ContactShadow>()) {
+        if (count == max_instances) {
+            break;
+        }
+        ++count;
         const auto& object = shadow->game_object();
         glm::mat4 model =
             glm::translate(glm::mat4(1.0f), object.position() + glm::vec3(0, 0.03f, 0));
@@ -409,35 +447,71 @@ void SceneRenderer::collect(engine::World& world, const FrameView& view) {
         model = glm::rotate(model, glm::radians(90.0f), glm::vec3(1, 0, 0));
         model = glm::scale(model, glm::vec3(shadow->size, 1.0f));
         const float darkness = view.night ? 0.45f : 0.55f;
-        translucent_[static_cast<int>(engine::MeshShape::Quad)].push_back(
+        translucent_[quads].push_back(
             {model, glm::vec4(0.0f, 0.0f, 0.0f, darkness), glm::vec4(0, 2, 0, 0)});
     }
-
     if (lit_by_lamps) {
-        for (auto* light : world.find_components<engine::Light>()) {
-            if (light->enabled() && light->light_type == engine::LightType::Point) {
-                const glm::vec3 at = light->game_object().position();
-                glows.push_back({-1.0f, // the scene's own lights come first
-                                 {glm::vec4(at, light->range),
-                                  glm::vec4(light->color, light->intensity * 1.6f)}});
-            }
-        }
-        std::sort(glows.begin(), glows.end(),
-                  [](const Glow& a, const Glow& b) { return a.distance < b.distance; });
-        for (const auto& glow : glows) {
-            if (static_cast<int>(lights_.size()) == max_lights) {
-                break;
-            }
-            lights_.push_back(glow.light);
-        }
+        choose_lights(world, view);
+    } else {
+        lights_.clear();
     }
 
+    auto distance2 = [&view](const Instance& instance) {
+        const glm::vec3 d = glm::vec3(instance.model[3]) - view.eye;
+        return glm::dot(d, d);
+    };
+    // Near shapes first hide what is behind them before it is shaded.
+    for (auto& batch : opaque_) {
+        std::sort(batch.begin(), batch.end(), [&](const Instance& a, const Instance& b) {
+            return distance2(a) < distance2(b);
+        });
+    }
     // Translucent shapes back to front.
     for (auto& batch : translucent_) {
-        std::sort(batch.begin(), batch.end(), [&view](const Instance& a, const Instance& b) {
-            return glm::length(glm::vec3(a.model[3]) - view.eye) >
-                   glm::length(glm::vec3(b.model[3]) - view.eye);
+        std::sort(batch.begin(), batch.end(), [&](const Instance& a, const Instance& b) {
+            return distance2(a) > distance2(b);
         });
+    }
+}
+
+// The scene's own lights first, then the glow of the nearest shapes that
+// give light; only those whose reach is in view, and glows close together
+// (a car's pair of lamps) as one, so the few a pixel adds up are ones it sees.
+void SceneRenderer::choose_lights(engine::World& world, const FrameView& view) {
+    lights_.clear();
+    const auto planes = frustum_planes(view.view_projection);
+    for (auto* light : world.find_components<engine::Light>()) {
+        if (light->enabled() && light->light_type == engine::LightType::Point) {
+            const glm::vec3 at = light->game_object().position();
+            glows_.push_back(
+                {-1.0f, // the scene's own lights come first
+                 {glm::vec4(at, light->range), glm::vec4(light->color, light->intensity * 1.6f)}});
+        }
+    }
+    std::sort(glows_.begin(), glows_.end(),
+              [](const Glow& a, const Glow& b) { return a.distance < b.distance; });
+    for (const auto& glow : glows_) {
+        const glm::vec3 at(glow.light.position_range);
+        const float range = glow.light.position_range.w;
+        if (!visible(planes, at, range)) {
+            continue;
+        }
+        auto same = std::find_if(lights_.begin(), lights_.end(), [&](const PointLight& light) {
+            const glm::vec3 d = glm::vec3(light.position_range) - at;
+            return glow.distance >= 0.0f && glm::dot(d, d) < 2.5f * 2.5f &&
+                   glm::vec3(light.color_intensity) == glm::vec3(glow.light.color_intensity);
+        });
+        if (same != lights_.end()) {
+            // Two lamps side by side light as one of twice the strength.
+            same->position_range = glm::vec4((glm::vec3(same->position_range) + at) * 0.5f,
+                                             std::max(same->position_range.w, range));
+            same->color_intensity.w += glow.light.color_intensity.w;
+            continue;
+        }
+        if (static_cast<int>(lights_.size()) == max_lights) {
+            break;
+        }
+        lights_.push_back(glow.light);
     }
 }
 
@@ -455,17 +529,20 @@ void SceneRenderer::draw_sky(const FrameView& view) {
         sun_color_ == glm::vec3(0.0f) ? glm::vec3(0.0f) : glm::vec3(1.0f, 0.95f, 0.85f);
     glUniform3fv(sky_program_.uniform("u_sun_color"), 1, glm::value_ptr(sun));
     glUniform1f(sky_program_.uniform("u_overcast"), view.overcast);
-    glUniform1f(sky_program_.uniform("u_time"), 0.0f);
-    glDisable(GL_DEPTH_TEST);
+    glUniform1i(sky_program_.uniform("u_sky_noise"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, sky_texture_);
+    // On the far plane, behind everything drawn: only the uncovered pixels
+    // are shaded.
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glBindVertexArray(sky_vao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
 }
 
-void SceneRenderer::draw_batches(const FrameView& view, std::vector<Instance> (&batches)[6],
-                                 bool blend) {
+void SceneRenderer::set_mesh_uniforms(const FrameView& view) {
     mesh_program_.use();
     glUniformMatrix4fv(mesh_program_.uniform("u_view_proj"), 1, GL_FALSE,
                        glm::value_ptr(view.view_projection));
@@ -480,43 +557,52 @@ void SceneRenderer::draw_batches(const FrameView& view, std::vector<Instance> (&
     const int count = static_cast<int>(lights_.size());
     glUniform1i(mesh_program_.uniform("u_light_count"), count);
     if (count > 0) {
-        std::vector<glm::vec4> positions, colours;
-        for (const auto& light : lights_) {
-            positions.push_back(light.position_range);
-            colours.push_back(light.color_intensity);
+        std::array<glm::vec4, max_lights> positions{}, colours{};
+        for (int i = 0; i < count; ++i) {
+            positions[i] = lights_[i].position_range;
+            colours[i] = lights_[i].color_intensity;
         }
         glUniform4fv(mesh_program_.uniform("u_light_pos"), count, glm::value_ptr(positions[0]));
         glUniform4fv(mesh_program_.uniform("u_light_color"), count, glm::value_ptr(colours[0]));
     }
     glUniform3fv(mesh_program_.uniform("u_fog_color"), 1, glm::value_ptr(view.fog_color));
-    glUniform1f(mesh_program_.uniform("u_haze"), view.haze_distance);
+    // exp(-x) is exp2(-x / ln 2); the shader squares the distance itself.
+    const float haze = std::max(view.haze_distance, 1.0f);
+    glUniform1f(mesh_program_.uniform("u_haze"), 1.0f / (haze * haze * 0.6931472f));
     glUniform1i(mesh_program_.uniform("u_fog_mode"), view.fog_mode);
     glUniform3fv(mesh_program_.uniform("u_fog"), 1, glm::value_ptr(view.fog_params));
+    glUniform1i(mesh_program_.uniform("u_grain"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, grain_texture_);
+}
 
+void SceneRenderer::draw_batches(Batches& batches, bool blend) {
     if (blend) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
     }
     glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
-    for (int shape = 0; shape < 6; ++shape) {
-        const auto& batch = batches[shape];
+    const auto stride = static_cast<GLsizei>(sizeof(Instance));
+    for (int index = 0; index < batch_count; ++index) {
+        const auto& batch = batches[index];
         if (batch.empty()) {
             continue;
         }
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.size() * sizeof(Instance)),
-                     batch.data(), GL_STREAM_DRAW);
-        const auto stride = static_cast<GLsizei>(sizeof(Instance));
+        const GLintptr offset = instances_.write(
+            batch.data(), static_cast<GLsizeiptr>(batch.size() * sizeof(Instance)), stride);
+        auto at = [offset](std::size_t bytes) {
+            return reinterpret_cast<void*>(static_cast<std::uintptr_t>(offset) + bytes);
+        };
         for (GLuint column = 0; column < 4; ++column) {
             glVertexAttribPointer(2 + column, 4, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<void*>(column * sizeof(glm::vec4)));
+                                  at(column * sizeof(glm::vec4)));
         }
-        glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offsetof(Instance, color)));
-        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offsetof(Instance, params)));
-        const auto range = shapes_.range(static_cast<engine::MeshShape>(shape));
+        glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
+        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, params)));
+        const auto range =
+            shapes_.range(static_cast<engine::MeshShape>(index / ShapeMeshes::detail_count),
+                          static_cast<ShapeMeshes::Detail>(index % ShapeMeshes::detail_count));
         glDrawArraysInstanced(GL_TRIANGLES, range.first, range.count,
                               static_cast<GLsizei>(batch.size()));
     }
@@ -536,12 +622,16 @@ FrameView SceneRenderer::draw(engine::World& world, glm::ivec2 size) {
     FrameView view = look(world, *camera, size);
     glClear(GL_DEPTH_BUFFER_BIT);
     glDisable(GL_CULL_FACE);
-    draw_sky(view);
     collect(world, view);
+    instances_.next_frame();
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
-    draw_batches(view, opaque_, false);
-    draw_batches(view, translucent_, true);
+    set_mesh_uniforms(view);
+    draw_batches(opaque_, false);
+    draw_sky(view);
+    mesh_program_.use();
+    glBindTexture(GL_TEXTURE_2D, grain_texture_);
+    draw_batches(translucent_, true);
     return view;
 }
 

@@ -2,7 +2,9 @@
 
 #include "platform/desktop/GlProgram.hpp"
 #include "platform/desktop/ShapeMeshes.hpp"
+#include "platform/desktop/StreamBuffer.hpp"
 
+#include <array>
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -34,16 +36,27 @@ struct FrameView {
     bool valid = false;    // false when no camera is enabled
 };
 
-// Draws the world's shapes through its main camera: a sky (day, night, or
-// the plain background colour), the shapes lit by the sun and, at night, by
-// point lights and the glow of nearby emissive shapes, soft contact shadows
-// under cars, and a haze that blends far geometry into the horizon so the
-// streamed road never ends at a hard edge. The scene's own fog comes on top.
+// Draws the world's shapes through its main camera: the shapes lit by the
+// sun and, at night, by the point lights and glowing shapes near enough to
+// show, soft contact shadows under cars, a haze that blends far geometry into
+// the horizon so the streamed road never ends at a hard edge, and a sky (day,
+// night, or the plain background colour) filling what the world leaves
+// uncovered. The scene's own fog comes on top.
+//
+// Built for a software renderer's budget: sun light and shine per vertex,
+// asphalt grain, clouds and stars read from textures baked at start-up, the
+// sky drawn last behind the world so each pixel is shaded once, nearby shapes
+// front to back, small far shapes at a lower detail, and every buffer of a
+// fixed size made once.
 class SceneRenderer {
 public:
     void init();
     void release();
     FrameView draw(engine::World& world, glm::ivec2 size);
+
+    // At most this many shapes are drawn in a frame; the farthest go first.
+    static constexpr int max_instances = 8192;
+    static constexpr int max_lights = 8;
 
 private:
     struct Instance {
@@ -55,20 +68,32 @@ private:
         glm::vec4 position_range;
         glm::vec4 color_intensity;
     };
+    struct Glow {
+        float distance;
+        PointLight light;
+    };
+    static constexpr int batch_count = ShapeMeshes::shape_count * ShapeMeshes::detail_count;
+    using Batches = std::array<std::vector<Instance>, batch_count>;
 
     FrameView look(engine::World& world, const engine::Camera& camera, glm::ivec2 size);
     void collect(engine::World& world, const FrameView& view);
+    void choose_lights(engine::World& world, const FrameView& view);
     void draw_sky(const FrameView& view);
-    void draw_batches(const FrameView& view, std::vector<Instance> (&batches)[6], bool blend);
+    void set_mesh_uniforms(const FrameView& view);
+    void draw_batches(Batches& batches, bool blend);
 
     GlProgram mesh_program_;
     GlProgram sky_program_;
     ShapeMeshes shapes_;
+    StreamBuffer instances_;
     GLuint vao_ = 0;
-    GLuint instance_vbo_ = 0;
     GLuint sky_vao_ = 0;
-    std::vector<Instance> opaque_[6];
-    std::vector<Instance> translucent_[6];
+    GLuint sky_vbo_ = 0;
+    GLuint grain_texture_ = 0;
+    GLuint sky_texture_ = 0;
+    Batches opaque_;
+    Batches translucent_;
+    std::vector<Glow> glows_;
     std::vector<PointLight> lights_;
     glm::vec3 sun_direction_{0.0f, -1.0f, 0.0f};
     glm::vec3 sun_color_{0.0f};

@@ -57,9 +57,9 @@ void lathe(std::vector<ShapeVertex>& out, float top_radius, int segments) {
         out.push_back({b0, n0});
         out.push_back({t1, n1});
         out.push_back({b1, n1});
-        triangle(out, {0, -0.5f, 0}, b1, b0);
+        triangle(out, {0, -0.5f, 0}, b0, b1);
         if (top_radius > 0.0f) {
-            triangle(out, {0, 0.5f, 0}, t0, t1);
+            triangle(out, {0, 0.5f, 0}, t1, t0);
         }
     }
 }
@@ -103,20 +103,21 @@ void flat_quad(std::vector<ShapeVertex>& out) {
 
 } // namespace
 
-std::vector<ShapeVertex> ShapeMeshes::build(MeshShape shape) {
+std::vector<ShapeVertex> ShapeMeshes::build(MeshShape shape, Detail detail) {
+    const bool near = detail == Detail::Near;
     std::vector<ShapeVertex> out;
     switch (shape) {
     case MeshShape::Box:
         box(out);
         break;
     case MeshShape::Cylinder:
-        lathe(out, 0.5f, 20);
+        lathe(out, 0.5f, near ? 14 : 6);
         break;
     case MeshShape::Sphere:
-        sphere(out, 12, 20);
+        sphere(out, near ? 7 : 4, near ? 12 : 7);
         break;
     case MeshShape::Cone:
-        lathe(out, 0.0f, 20);
+        lathe(out, 0.0f, near ? 14 : 6);
         break;
     case MeshShape::Quad:
         flat_quad(out);
@@ -130,10 +131,13 @@ std::vector<ShapeVertex> ShapeMeshes::build(MeshShape shape) {
 
 void ShapeMeshes::upload() {
     std::vector<ShapeVertex> all;
-    for (int i = 0; i < 6; ++i) {
-        auto part = build(static_cast<MeshShape>(i));
-        ranges_[i] = {static_cast<GLint>(all.size()), static_cast<GLsizei>(part.size())};
-        all.insert(all.end(), part.begin(), part.end());
+    for (int shape = 0; shape < shape_count; ++shape) {
+        for (int detail = 0; detail < detail_count; ++detail) {
+            auto part = build(static_cast<MeshShape>(shape), static_cast<Detail>(detail));
+            ranges_[shape * detail_count + detail] = {static_cast<GLint>(all.size()),
+                                                      static_cast<GLsizei>(part.size())};
+            all.insert(all.end(), part.begin(), part.end());
+        }
     }
     glGenBuffers(1, &vbo_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);

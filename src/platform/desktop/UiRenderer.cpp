@@ -26,6 +26,9 @@ namespace {
 using engine::Rect;
 using engine::TextAlignment;
 
+// Vertices one buffer write takes; a screen with more is drawn in turns.
+constexpr std::size_t max_vertices = 24576;
+
 const char* ui_vertex = R"(layout(location = 0) in vec2 a_pos;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
@@ -128,8 +131,8 @@ bool UiRenderer::init(FontAtlas font) {
     program_ = GlProgram(ui_vertex, ui_fragment);
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
-    glGenBuffers(1, &vbo_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    vertex_buffer_.init(static_cast<GLsizeiptr>(max_vertices * sizeof(Vertex)));
+    vertices_.reserve(max_vertices);
     const auto stride = static_cast<GLsizei>(sizeof(Vertex));
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
@@ -148,13 +151,11 @@ bool UiRenderer::init(FontAtlas font) {
 
 void UiRenderer::release() {
     font_.release();
-    if (vbo_) {
-        glDeleteBuffers(1, &vbo_);
-    }
+    vertex_buffer_.release();
     if (vao_) {
         glDeleteVertexArrays(1, &vao_);
     }
-    vbo_ = vao_ = 0;
+    vao_ = 0;
     program_ = GlProgram();
 }
 
@@ -511,10 +512,16 @@ void UiRenderer::flush(glm::ivec2 size) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, font_.texture());
     glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
-                 vertices_.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+    const auto stride = static_cast<GLsizeiptr>(sizeof(Vertex));
+    // Whole triangles a write.
+    const std::size_t chunk = static_cast<std::size_t>(vertex_buffer_.elements(stride)) / 3 * 3;
+    for (std::size_t first = 0; first < vertices_.size(); first += chunk) {
+        const std::size_t count = std::min(chunk, vertices_.size() - first);
+        const GLintptr offset = vertex_buffer_.write(
+            vertices_.data() + first, static_cast<GLsizeiptr>(count) * stride, stride);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(offset / stride),
+                     static_cast<GLsizei>(count));
+    }
     glBindVertexArray(0);
     vertices_.clear();
 }
@@ -525,6 +532,7 @@ void UiRenderer::draw(engine::World& world, glm::ivec2 size, const Extras& extra
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     vertices_.clear();
+    vertex_buffer_.next_frame();
     auto canvases = engine::Canvas::in_input_order(world);
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
         draw_canvas(world, **it);

@@ -6,6 +6,7 @@
 #include "engine/ui/TextAlignment.hpp"
 #include "platform/desktop/FontAtlas.hpp"
 #include "platform/desktop/GlProgram.hpp"
+#include "platform/desktop/StreamBuffer.hpp"
 
 #include <glm/vec4.hpp>
 #include <string>
@@ -81,7 +82,7 @@ private:
     FontAtlas font_;
     GlProgram program_;
     GLuint vao_ = 0;
-    GLuint vbo_ = 0;
+    StreamBuffer vertex_buffer_;
     std::vector<Vertex> vertices_;
 };
 

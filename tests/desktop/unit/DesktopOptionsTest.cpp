@@ -29,6 +29,11 @@ TEST(DesktopOptions, WindowAndScreenshotOptions) {
     EXPECT_EQ(options.display_fps, 0.0) << "the display's own pace unless asked";
     EXPECT_FALSE(parse(options, {"--display-fps", "144"}));
     EXPECT_EQ(options.display_fps, 144.0);
+    EXPECT_EQ(options.render_scale, 1.0f) << "the full resolution unless asked";
+    EXPECT_FALSE(parse(options, {"--render-scale", "0.5"}));
+    EXPECT_EQ(options.render_scale, 0.5f);
+    EXPECT_FALSE(parse(options, {"--render-scale", "0.25"}));
+    EXPECT_EQ(options.render_scale, 0.25f);
 }
 
 TEST(DesktopOptions, BadValuesAreRefusedWithTheirName) {
@@ -41,6 +46,10 @@ TEST(DesktopOptions, BadValuesAreRefusedWithTheirName) {
                                          {"--display-fps", "0"},
                                          {"--display-fps", "nan"},
                                          {"--display-fps", "5000"},
+                                         {"--render-scale", "0.2"},
+                                         {"--render-scale", "1.5"},
+                                         {"--render-scale", "inf"},
+                                         {"--render-scale", "half"},
                                          {"--seed", "-1"},
                                          {"--frames"},
                                          {"stray"},

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <epoxy/gl.h>
+
+namespace platform {
+
+// A vertex buffer of fixed size, allocated once, that a renderer refills each
+// frame: no buffer is created or grown while the game runs, which under a
+// software driver would cost fresh pages every frame. Writes in one frame
+// follow each other, so the driver need not wait for earlier draws.
+class StreamBuffer {
+public:
+    void init(GLsizeiptr capacity);
+    void release();
+    GLuint id() const { return id_; }
+    GLsizeiptr capacity() const { return capacity_; }
+    // How many elements of this size one write can take.
+    GLsizeiptr elements(GLsizeiptr stride) const { return capacity_ / stride; }
+
+    // Where `bytes` of elements `stride` bytes apart go when `used` bytes of
+    // the buffer are taken: at the next whole element, or back at the start
+    // when they would run past the end. `bytes` must fit the capacity.
+    static GLintptr place(GLintptr used, GLsizeiptr bytes, GLsizeiptr stride, GLsizeiptr capacity);
+
+    // Copies the elements in (the buffer is left bound) and returns their
+    // byte offset, a whole number of strides.
+    GLintptr write(const void* data, GLsizeiptr bytes, GLsizeiptr stride);
+    void next_frame() { used_ = 0; }
+
+private:
+    GLuint id_ = 0;
+    GLsizeiptr capacity_ = 0;
+    GLintptr used_ = 0;
+};
+
+} // namespace platform
