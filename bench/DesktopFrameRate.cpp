@@ -61,13 +61,18 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     auto game = game::hooks();
     platform::DesktopOptions options;
+    // A game option opens a run; without one the main menu would be measured.
     std::vector<const char*> args = {"desktop_frame_rate",
                                      "--screensize=1280x720",
                                      "--no-sound",
                                      "--data-dir",
                                      "/tmp/lanerush-bench",
                                      "--seed",
-                                     "5"};
+                                     "5",
+                                     "--weather",
+                                     "day",
+                                     "--map",
+                                     "1"};
     double seconds = 6.0;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--seconds" && i + 1 < argc) {

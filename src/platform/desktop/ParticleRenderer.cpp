@@ -127,7 +127,7 @@ void ParticleRenderer::init() {
         glVertexAttribDivisor(i, 1);
     }
     point_sprites_at(0);
-    blended_.reserve(max_sprites);
+    blended_.reserve(max_sprites + max_sprites / 4);
     glowing_.reserve(max_sprites / 4);
     glBindVertexArray(0);
 }
@@ -347,26 +347,36 @@ void ParticleRenderer::emit_sprites(const engine::ParticleEmitter& emitter, cons
     }
 }
 
-void ParticleRenderer::flush(std::vector<Sprite>& sprites, const FrameView& view, bool additive) {
-    if (sprites.empty()) {
-        return;
-    }
-    if (!additive) {
-        std::sort(sprites.begin(), sprites.end(), [&view](const Sprite& a, const Sprite& b) {
-            return glm::dot(a.position - view.eye, a.position - view.eye) >
-                   glm::dot(b.position - view.eye, b.position - view.eye);
-        });
-    }
-    glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+// Blended sprites back to front, then the glowing ones, from one write: a
+// software driver would finish the earlier draws before a second write.
+void ParticleRenderer::flush(const FrameView& view) {
+    std::sort(blended_.begin(), blended_.end(), [&view](const Sprite& a, const Sprite& b) {
+        return glm::dot(a.position - view.eye, a.position - view.eye) >
+               glm::dot(b.position - view.eye, b.position - view.eye);
+    });
+    const std::size_t split = blended_.size();
+    blended_.insert(blended_.end(), glowing_.begin(), glowing_.end());
+    glowing_.clear();
     const auto stride = static_cast<GLsizeiptr>(sizeof(Sprite));
     const auto chunk = static_cast<std::size_t>(sprites_.elements(stride));
-    for (std::size_t first = 0; first < sprites.size(); first += chunk) {
-        const std::size_t count = std::min(chunk, sprites.size() - first);
-        point_sprites_at(sprites_.write(sprites.data() + first,
-                                        static_cast<GLsizeiptr>(count) * stride, stride));
-        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(count));
+    sprites_.next_frame();
+    for (std::size_t first = 0; first < blended_.size(); first += chunk) {
+        const std::size_t end = std::min(first + chunk, blended_.size());
+        const GLintptr offset = sprites_.write(
+            blended_.data() + first, static_cast<GLsizeiptr>(end - first) * stride, stride);
+        const std::size_t middle = std::clamp(split, first, end);
+        if (middle > first) {
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            point_sprites_at(offset);
+            glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(middle - first));
+        }
+        if (end > middle) {
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            point_sprites_at(offset + static_cast<GLintptr>(middle - first) * stride);
+            glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(end - middle));
+        }
     }
-    sprites.clear();
+    blended_.clear();
 }
 
 void ParticleRenderer::point_sprites_at(GLintptr offset) {
@@ -420,9 +430,7 @@ void ParticleRenderer::draw(engine::World& world, const FrameView& view, float r
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBindVertexArray(vao_);
-    sprites_.next_frame();
-    flush(blended_, view, false);
-    flush(glowing_, view, true);
+    flush(view);
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

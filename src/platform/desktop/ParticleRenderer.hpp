@@ -61,7 +61,7 @@ private:
     void emit_sprites(const engine::ParticleEmitter& emitter, const Effect& effect,
                       const FrameView& view);
     float random01();
-    void flush(std::vector<Sprite>& sprites, const FrameView& view, bool additive);
+    void flush(const FrameView& view);
     void point_sprites_at(GLintptr offset);
 
     GlProgram program_;

@@ -197,7 +197,8 @@ void main() {
 
 constexpr int noise_size = 256;
 
-GLuint upload_noise(const std::vector<std::uint8_t>& red, const std::vector<std::uint8_t>& green) {
+GLuint upload_noise(const std::vector<std::uint8_t>& red, const std::vector<std::uint8_t>& green,
+                    GLint min_filter) {
     const auto texels = BakedNoise::interleave(red, green);
     GLuint texture = 0;
     glGenTextures(1, &texture);
@@ -208,7 +209,7 @@ GLuint upload_noise(const std::vector<std::uint8_t>& red, const std::vector<std:
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min_filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     return texture;
@@ -265,10 +266,13 @@ void SceneRenderer::init() {
     mesh_program_ = GlProgram(mesh_vertex, mesh_fragment);
     sky_program_ = GlProgram(sky_vertex, sky_fragment);
     shapes_.upload();
+    // The grain sharp to the horizon, as the road's texture always was; the
+    // clouds smooth where they thin out towards it.
     grain_texture_ = upload_noise(BakedNoise::fractal(noise_size, 64, 1, 11),
-                                  BakedNoise::fractal(noise_size, 8, 1, 23));
-    sky_texture_ = upload_noise(BakedNoise::fractal(noise_size, 4, 4, 37),
-                                BakedNoise::stars(noise_size, 0.0035f, 41));
+                                  BakedNoise::fractal(noise_size, 8, 1, 23), GL_LINEAR);
+    sky_texture_ =
+        upload_noise(BakedNoise::fractal(noise_size, 4, 4, 37),
+                     BakedNoise::stars(noise_size, 0.0035f, 41), GL_LINEAR_MIPMAP_NEAREST);
 
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
@@ -289,6 +293,7 @@ void SceneRenderer::init() {
         }
     }
     glows_.reserve(256);
+    staging_.reserve(max_instances);
     lights_.reserve(max_lights);
 
     const float triangle[] = {-1.0f, -1.0f, 3.0f, -1.0f, -1.0f, 3.0f};
@@ -576,23 +581,43 @@ void SceneRenderer::set_mesh_uniforms(const FrameView& view) {
     glBindTexture(GL_TEXTURE_2D, grain_texture_);
 }
 
-void SceneRenderer::draw_batches(Batches& batches, bool blend) {
+// Every instance of the frame in one write, before the first draw: a
+// software driver would otherwise finish the draws so far at each write.
+void SceneRenderer::upload_instances() {
+    staging_.clear();
+    for (auto [batches, spans] :
+         {std::pair{&opaque_, &opaque_spans_}, std::pair{&translucent_, &translucent_spans_}}) {
+        for (int index = 0; index < batch_count; ++index) {
+            const auto& batch = (*batches)[index];
+            (*spans)[index] = {static_cast<GLintptr>(staging_.size() * sizeof(Instance)),
+                               static_cast<GLsizei>(batch.size())};
+            staging_.insert(staging_.end(), batch.begin(), batch.end());
+        }
+    }
+    instances_.next_frame();
+    if (!staging_.empty()) {
+        instances_.write(staging_.data(),
+                         static_cast<GLsizeiptr>(staging_.size() * sizeof(Instance)),
+                         sizeof(Instance));
+    }
+}
+
+void SceneRenderer::draw_batches(const Spans& spans, bool blend) {
     if (blend) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
     }
     glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, instances_.id());
     const auto stride = static_cast<GLsizei>(sizeof(Instance));
     for (int index = 0; index < batch_count; ++index) {
-        const auto& batch = batches[index];
-        if (batch.empty()) {
+        const Span span = spans[index];
+        if (span.count == 0) {
             continue;
         }
-        const GLintptr offset = instances_.write(
-            batch.data(), static_cast<GLsizeiptr>(batch.size() * sizeof(Instance)), stride);
-        auto at = [offset](std::size_t bytes) {
-            return reinterpret_cast<void*>(static_cast<std::uintptr_t>(offset) + bytes);
+        auto at = [&span](std::size_t bytes) {
+            return reinterpret_cast<void*>(static_cast<std::uintptr_t>(span.offset) + bytes);
         };
         for (GLuint column = 0; column < 4; ++column) {
             glVertexAttribPointer(2 + column, 4, GL_FLOAT, GL_FALSE, stride,
@@ -603,8 +628,7 @@ void SceneRenderer::draw_batches(Batches& batches, bool blend) {
         const auto range =
             shapes_.range(static_cast<engine::MeshShape>(index / ShapeMeshes::detail_count),
                           static_cast<ShapeMeshes::Detail>(index % ShapeMeshes::detail_count));
-        glDrawArraysInstanced(GL_TRIANGLES, range.first, range.count,
-                              static_cast<GLsizei>(batch.size()));
+        glDrawArraysInstanced(GL_TRIANGLES, range.first, range.count, span.count);
     }
     if (blend) {
         glDepthMask(GL_TRUE);
@@ -623,15 +647,15 @@ FrameView SceneRenderer::draw(engine::World& world, glm::ivec2 size) {
     glClear(GL_DEPTH_BUFFER_BIT);
     glDisable(GL_CULL_FACE);
     collect(world, view);
-    instances_.next_frame();
+    upload_instances();
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     set_mesh_uniforms(view);
-    draw_batches(opaque_, false);
+    draw_batches(opaque_spans_, false);
     draw_sky(view);
     mesh_program_.use();
     glBindTexture(GL_TEXTURE_2D, grain_texture_);
-    draw_batches(translucent_, true);
+    draw_batches(translucent_spans_, true);
     return view;
 }
 

@@ -74,13 +74,20 @@ private:
     };
     static constexpr int batch_count = ShapeMeshes::shape_count * ShapeMeshes::detail_count;
     using Batches = std::array<std::vector<Instance>, batch_count>;
+    // Where a batch's instances sit in the frame's buffer.
+    struct Span {
+        GLintptr offset = 0;
+        GLsizei count = 0;
+    };
+    using Spans = std::array<Span, batch_count>;
 
     FrameView look(engine::World& world, const engine::Camera& camera, glm::ivec2 size);
     void collect(engine::World& world, const FrameView& view);
     void choose_lights(engine::World& world, const FrameView& view);
     void draw_sky(const FrameView& view);
     void set_mesh_uniforms(const FrameView& view);
-    void draw_batches(Batches& batches, bool blend);
+    void upload_instances();
+    void draw_batches(const Spans& spans, bool blend);
 
     GlProgram mesh_program_;
     GlProgram sky_program_;
@@ -93,6 +100,9 @@ private:
     GLuint sky_texture_ = 0;
     Batches opaque_;
     Batches translucent_;
+    Spans opaque_spans_{};
+    Spans translucent_spans_{};
+    std::vector<Instance> staging_;
     std::vector<Glow> glows_;
     std::vector<PointLight> lights_;
     glm::vec3 sun_direction_{0.0f, -1.0f, 0.0f};

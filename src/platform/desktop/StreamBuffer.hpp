@@ -6,8 +6,9 @@ namespace platform {
 
 // A vertex buffer of fixed size, allocated once, that a renderer refills each
 // frame: no buffer is created or grown while the game runs, which under a
-// software driver would cost fresh pages every frame. Writes in one frame
-// follow each other, so the driver need not wait for earlier draws.
+// software driver would cost fresh pages every frame. Such a driver draws
+// late and finishes every draw that reads the buffer before a write lands,
+// so a renderer writes a frame's elements at once, before its first draw.
 class StreamBuffer {
 public:
     void init(GLsizeiptr capacity);
