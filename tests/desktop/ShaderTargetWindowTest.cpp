@@ -102,6 +102,7 @@ TEST_P(ShaderTargetWindow, EveryRendererCompilesAndTheWorldIsDrawnBeforeTheSky) 
     platform::UiRenderer ui;
     // A shader the driver refuses throws with its log.
     ASSERT_NO_THROW(scene.init());
+    ASSERT_NO_THROW(scene.compile_every_variant());
     ASSERT_NO_THROW(particles.init());
     ASSERT_NO_THROW(ui.init(platform::FontAtlas()));
 

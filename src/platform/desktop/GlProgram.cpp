@@ -6,10 +6,11 @@
 namespace platform {
 namespace {
 
-GLuint compile(GLenum kind, const std::string& header, const char* body) {
+GLuint compile(GLenum kind, const std::string& header, const std::string& defines,
+               const char* body) {
     const GLuint shader = glCreateShader(kind);
-    const char* parts[] = {header.c_str(), body};
-    glShaderSource(shader, 2, parts, nullptr);
+    const char* parts[] = {header.c_str(), defines.c_str(), body};
+    glShaderSource(shader, 3, parts, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -41,13 +42,14 @@ GlslTarget GlProgram::context_target() {
 #endif
 }
 
-GlProgram::GlProgram(const char* vertex_body, const char* fragment_body)
-    : GlProgram(context_target(), vertex_body, fragment_body) {}
+GlProgram::GlProgram(const char* vertex_body, const char* fragment_body, const std::string& defines)
+    : GlProgram(context_target(), vertex_body, fragment_body, defines) {}
 
-GlProgram::GlProgram(GlslTarget target, const char* vertex_body, const char* fragment_body) {
+GlProgram::GlProgram(GlslTarget target, const char* vertex_body, const char* fragment_body,
+                     const std::string& defines) {
     const std::string top = header(target);
-    const GLuint vertex = compile(GL_VERTEX_SHADER, top, vertex_body);
-    const GLuint fragment = compile(GL_FRAGMENT_SHADER, top, fragment_body);
+    const GLuint vertex = compile(GL_VERTEX_SHADER, top, defines, vertex_body);
+    const GLuint fragment = compile(GL_FRAGMENT_SHADER, top, defines, fragment_body);
     id_ = glCreateProgram();
     glAttachShader(id_, vertex);
     glAttachShader(id_, fragment);

@@ -15,9 +15,12 @@ enum class GlslTarget { Desktop330, Es300 };
 class GlProgram {
 public:
     GlProgram() = default;
-    // Compiles for the current context's language.
-    GlProgram(const char* vertex_body, const char* fragment_body);
-    GlProgram(GlslTarget target, const char* vertex_body, const char* fragment_body);
+    // Compiles for the current context's language. `defines` (#define lines)
+    // follow the header, choosing a variant of the bodies: a software
+    // renderer runs both sides of a branch, so variants beat branches.
+    GlProgram(const char* vertex_body, const char* fragment_body, const std::string& defines = {});
+    GlProgram(GlslTarget target, const char* vertex_body, const char* fragment_body,
+              const std::string& defines = {});
     GlProgram(const GlProgram&) = delete;
     GlProgram& operator=(const GlProgram&) = delete;
     GlProgram(GlProgram&& other) noexcept;

@@ -60,6 +60,8 @@ void main() {
 }
 )";
 
+// Variants by #define: ASPHALT (grain and tyre bands), SHADOW (a soft
+// ellipse), LIGHTS (the point light loop), FOG_MODE 1 linear or 2 exponential.
 const char* mesh_fragment = R"(
 in vec3 v_world;
 in vec3 v_normal;
@@ -75,59 +77,52 @@ uniform vec4 u_light_pos[8];
 uniform vec4 u_light_color[8];
 uniform vec3 u_fog_color;
 uniform float u_haze;
-uniform int u_fog_mode;
 uniform vec3 u_fog;
 out vec4 o_color;
 
 void main() {
     vec3 base = v_color.rgb;
     float alpha = v_color.a;
-    int material = int(v_params.y + 0.5);
-    if (material == 1) {
-        // Asphalt: grain, patches and the darker bands that tyres polish.
-        float grain = texture(u_grain, v_world.xz * 0.140625).r * 0.5 +
-                      texture(u_grain, v_world.xz * 0.04375).g * 0.5;
-        base *= 0.86 + 0.24 * grain;
-        float lane = fract((v_world.x + 10.0) / 5.0);
-        float tyre = smoothstep(0.12, 0.0, abs(lane - 0.3)) + smoothstep(0.12, 0.0, abs(lane - 0.7));
-        base *= 1.0 - 0.12 * tyre;
-    } else if (material == 2) {
-        // Contact shadow: a soft dark ellipse.
-        float r = length(v_unit * 2.0);
-        alpha *= smoothstep(1.0, 0.35, r);
-    }
-    vec3 color;
-    if (v_params.x > 0.5) {
-        color = base * 1.2;
-    } else {
-        vec3 light = v_light;
-        if (u_light_count > 0) {
-            vec3 n = normalize(v_normal);
-            for (int i = 0; i < u_light_count; ++i) {
-                vec3 d = u_light_pos[i].xyz - v_world;
-                float range = u_light_pos[i].w;
-                float dist2 = dot(d, d);
-                if (dist2 < range * range) {
-                    float dist = sqrt(dist2);
-                    float att = 1.0 - dist / range;
-                    att *= att;
-                    float lambert = max(dot(n, d / max(dist, 1e-4)), 0.0) * 0.8 + 0.2;
-                    light += u_light_color[i].rgb * u_light_color[i].w * att * lambert;
-                }
-            }
+#ifdef ASPHALT
+    // Grain, patches and the darker bands that tyres polish.
+    float grain = texture(u_grain, v_world.xz * 0.140625).r * 0.5 +
+                  texture(u_grain, v_world.xz * 0.04375).g * 0.5;
+    base *= 0.86 + 0.24 * grain;
+    float lane = fract((v_world.x + 10.0) / 5.0);
+    float tyre = smoothstep(0.12, 0.0, abs(lane - 0.3)) + smoothstep(0.12, 0.0, abs(lane - 0.7));
+    base *= 1.0 - 0.12 * tyre;
+#endif
+#ifdef SHADOW
+    alpha *= smoothstep(1.0, 0.35, length(v_unit * 2.0));
+#endif
+    vec3 light = v_light;
+#ifdef LIGHTS
+    vec3 n = normalize(v_normal);
+    for (int i = 0; i < u_light_count; ++i) {
+        vec3 d = u_light_pos[i].xyz - v_world;
+        float range = u_light_pos[i].w;
+        float dist2 = dot(d, d);
+        if (dist2 < range * range) {
+            float dist = sqrt(dist2);
+            float att = 1.0 - dist / range;
+            att *= att;
+            float lambert = max(dot(n, d / max(dist, 1e-4)), 0.0) * 0.8 + 0.2;
+            light += u_light_color[i].rgb * u_light_color[i].w * att * lambert;
         }
-        color = base * light + v_shine;
     }
+#endif
+    // Shapes that glow are their own colour, a little brighter.
+    vec3 color = mix(base * light + v_shine, base * 1.2, v_params.x);
     vec3 rel = v_world - u_eye;
     float dist2 = dot(rel, rel);
     // The haze, 1 - e^(-(d/haze)^2), with the square and the base folded
     // into u_haze.
     float fog = 1.0 - exp2(-dist2 * u_haze);
-    if (u_fog_mode == 1) {
-        fog = max(fog, clamp((sqrt(dist2) - u_fog.x) / max(u_fog.y - u_fog.x, 1e-3), 0.0, 1.0));
-    } else if (u_fog_mode == 2) {
-        fog = max(fog, 1.0 - exp2(-u_fog.z * 1.442695 * sqrt(dist2)));
-    }
+#if FOG_MODE == 1
+    fog = max(fog, clamp((sqrt(dist2) - u_fog.x) / max(u_fog.y - u_fog.x, 1e-3), 0.0, 1.0));
+#elif FOG_MODE == 2
+    fog = max(fog, 1.0 - exp2(-u_fog.z * 1.442695 * sqrt(dist2)));
+#endif
     color = mix(color, u_fog_color, fog);
     // A soft shoulder instead of clipping keeps lit colours from going flat.
     color = color / (1.0 + max(color - 0.8, 0.0));
@@ -149,10 +144,11 @@ void main() {
 }
 )";
 
+// Day, or night with NIGHT defined. Powers near 1 are taken as
+// e^(k(x - 1)), one exp2, where x^k would cost a log as well.
 const char* sky_fragment = R"(
 in vec3 v_ray;
 uniform sampler2D u_sky_noise;
-uniform int u_kind;
 uniform vec3 u_zenith;
 uniform vec3 u_horizon;
 uniform vec3 u_sun_dir;
@@ -161,36 +157,33 @@ uniform float u_overcast;
 out vec4 o_color;
 
 void main() {
-    if (u_kind == 0) {
-        o_color = vec4(u_horizon, 1.0);
-        return;
-    }
     vec3 dir = normalize(v_ray);
     float up = clamp(dir.y, 0.0, 1.0);
-    vec3 sky = mix(u_horizon, u_zenith, pow(up, 0.55));
-    float clouds = 0.0;
-    if (dir.y > 0.0) {
-        // Four octaves baked into the red channel, four noise cells across.
-        vec2 cloud_uv = dir.xz / (dir.y + 0.12) * 0.4;
-        float cover = mix(0.55, 0.25, u_overcast);
-        float density = texture(u_sky_noise, cloud_uv).r * 0.9375;
-        clouds = smoothstep(cover, cover + 0.3, density) * smoothstep(0.0, 0.12, dir.y);
-    }
-    if (u_kind == 1) {
-        float s = max(dot(dir, -u_sun_dir), 0.0);
-        sky += u_sun_color * (pow(s, 900.0) * 3.0 + pow(s, 12.0) * 0.22) * (1.0 - u_overcast);
-        sky = mix(sky, mix(vec3(1.0), vec3(0.62, 0.64, 0.68), u_overcast), clouds * 0.85);
-    } else {
-        vec2 cell = floor(dir.xz / (dir.y + 0.25) * 140.0);
-        ivec2 texel = ivec2(cell - 256.0 * floor(cell / 256.0));
-        float star = texelFetch(u_sky_noise, texel, 0).g * smoothstep(0.03, 0.25, dir.y);
-        sky += vec3(0.9, 0.92, 1.0) * star * (1.0 - u_overcast) * (1.0 - clouds);
-        vec3 moon_dir = normalize(vec3(0.32, 0.24, 1.0));
-        float m = dot(dir, moon_dir);
-        sky += vec3(0.95, 0.93, 0.85) * smoothstep(0.99965, 0.9998, m) * (1.0 - u_overcast);
-        sky += vec3(0.18, 0.2, 0.3) * pow(max(m, 0.0), 60.0) * 0.5;
-        sky = mix(sky, vec3(0.07, 0.08, 0.11), clouds * 0.6);
-    }
+    vec3 sky = mix(u_horizon, u_zenith, sqrt(up));
+    // Four octaves baked into the red channel, four noise cells across.
+    vec2 cloud_uv = dir.xz / (max(dir.y, 0.0) + 0.12) * 0.4;
+    float cover = mix(0.55, 0.25, u_overcast);
+    float density = texture(u_sky_noise, cloud_uv).r * 0.9375;
+    float clouds = smoothstep(cover, cover + 0.3, density) * smoothstep(0.0, 0.12, dir.y);
+#ifndef NIGHT
+    float s = max(dot(dir, -u_sun_dir), 0.0);
+    float s2 = s * s;
+    float s4 = s2 * s2;
+    float glow = s4 * s4 * s4;
+    float disc = exp2((s - 1.0) * 1298.4);
+    sky += u_sun_color * (disc * 3.0 + glow * 0.22) * (1.0 - u_overcast);
+    sky = mix(sky, mix(vec3(1.0), vec3(0.62, 0.64, 0.68), u_overcast), clouds * 0.85);
+#else
+    vec2 cell = floor(dir.xz / (dir.y + 0.25) * 140.0);
+    ivec2 texel = ivec2(cell - 256.0 * floor(cell / 256.0));
+    float star = texelFetch(u_sky_noise, texel, 0).g * smoothstep(0.03, 0.25, dir.y);
+    sky += vec3(0.9, 0.92, 1.0) * star * (1.0 - u_overcast) * (1.0 - clouds);
+    vec3 moon_dir = normalize(vec3(0.32, 0.24, 1.0));
+    float m = dot(dir, moon_dir);
+    sky += vec3(0.95, 0.93, 0.85) * smoothstep(0.99965, 0.9998, m) * (1.0 - u_overcast);
+    sky += vec3(0.18, 0.2, 0.3) * exp2((m - 1.0) * 86.56) * 0.5;
+    sky = mix(sky, vec3(0.07, 0.08, 0.11), clouds * 0.6);
+#endif
     o_color = vec4(sky, 1.0);
 }
 )";
@@ -244,11 +237,8 @@ bool visible(const std::array<Plane, 6>& planes, glm::vec3 centre, float radius)
     return true;
 }
 
-int material_of(const std::string& name) {
-    if (name == "lane_markings" || name == "asphalt") {
-        return 1;
-    }
-    return 0;
+bool asphalt(const std::string& material) {
+    return material == "lane_markings" || material == "asphalt";
 }
 
 bool weather(engine::World& world, engine::ParticleKind kind) {
@@ -263,8 +253,8 @@ bool weather(engine::World& world, engine::ParticleKind kind) {
 } // namespace
 
 void SceneRenderer::init() {
-    mesh_program_ = GlProgram(mesh_vertex, mesh_fragment);
-    sky_program_ = GlProgram(sky_vertex, sky_fragment);
+    day_sky_ = GlProgram(sky_vertex, sky_fragment);
+    night_sky_ = GlProgram(sky_vertex, sky_fragment, "#define NIGHT\n");
     shapes_.upload();
     // The grain sharp to the horizon, as the road's texture always was; the
     // clouds smooth where they thin out towards it.
@@ -326,8 +316,9 @@ void SceneRenderer::release() {
         glDeleteVertexArrays(1, &sky_vao_);
     }
     sky_vbo_ = vao_ = sky_vao_ = 0;
-    mesh_program_ = GlProgram();
-    sky_program_ = GlProgram();
+    mesh_programs_.clear();
+    day_sky_ = GlProgram();
+    night_sky_ = GlProgram();
 }
 
 FrameView SceneRenderer::look(engine::World& world, const engine::Camera& camera, glm::ivec2 size) {
@@ -428,18 +419,19 @@ void SceneRenderer::collect(engine::World& world, const FrameView& view) {
         }
         ++count;
         const Instance instance{model, mesh->color,
-                                glm::vec4(mesh->emissive ? 1.0f : 0.0f,
-                                          static_cast<float>(material_of(mesh->material)), 0, 0)};
+                                glm::vec4(mesh->emissive ? 1.0f : 0.0f, 0, 0, 0)};
         const auto detail =
             radius > near_detail * distance ? ShapeMeshes::Detail::Near : ShapeMeshes::Detail::Far;
         auto& batches = mesh->color.a < 0.99f ? translucent_ : opaque_;
-        batches[static_cast<int>(mesh->shape) * ShapeMeshes::detail_count +
+        batches[(asphalt(mesh->material) ? Asphalt : Plain) * shapes_per_material +
+                static_cast<int>(mesh->shape) * ShapeMeshes::detail_count +
                 static_cast<int>(detail)]
             .push_back(instance);
     }
 
     // Contact shadows, so that cars sit on the road.
-    const int quads = static_cast<int>(engine::MeshShape::Quad) * ShapeMeshes::detail_count;
+    const int quads = Shadow * shapes_per_material +
+                      static_cast<int>(engine::MeshShape::Quad) * ShapeMeshes::detail_count;
     for (auto* shadow : world.find_components<engine::ContactShadow>()) {
         if (count == max_instances) {
             break;
@@ -521,20 +513,22 @@ void SceneRenderer::choose_lights(engine::World& world, const FrameView& view) {
 }
 
 void SceneRenderer::draw_sky(const FrameView& view) {
-    sky_program_.use();
+    if (sky_kind_ == 0) {
+        return; // the background colour, cleared before the world
+    }
+    const GlProgram& sky = sky_kind_ == 2 ? night_sky_ : day_sky_;
+    sky.use();
     const glm::mat4 inverse = glm::inverse(view.view_projection);
-    glUniformMatrix4fv(sky_program_.uniform("u_inverse_view_proj"), 1, GL_FALSE,
-                       glm::value_ptr(inverse));
-    glUniform3fv(sky_program_.uniform("u_eye"), 1, glm::value_ptr(view.eye));
-    glUniform1i(sky_program_.uniform("u_kind"), sky_kind_);
-    glUniform3fv(sky_program_.uniform("u_zenith"), 1, glm::value_ptr(sky_zenith_));
-    glUniform3fv(sky_program_.uniform("u_horizon"), 1, glm::value_ptr(sky_horizon_));
-    glUniform3fv(sky_program_.uniform("u_sun_dir"), 1, glm::value_ptr(sun_direction_));
+    glUniformMatrix4fv(sky.uniform("u_inverse_view_proj"), 1, GL_FALSE, glm::value_ptr(inverse));
+    glUniform3fv(sky.uniform("u_eye"), 1, glm::value_ptr(view.eye));
+    glUniform3fv(sky.uniform("u_zenith"), 1, glm::value_ptr(sky_zenith_));
+    glUniform3fv(sky.uniform("u_horizon"), 1, glm::value_ptr(sky_horizon_));
+    glUniform3fv(sky.uniform("u_sun_dir"), 1, glm::value_ptr(sun_direction_));
     const glm::vec3 sun =
         sun_color_ == glm::vec3(0.0f) ? glm::vec3(0.0f) : glm::vec3(1.0f, 0.95f, 0.85f);
-    glUniform3fv(sky_program_.uniform("u_sun_color"), 1, glm::value_ptr(sun));
-    glUniform1f(sky_program_.uniform("u_overcast"), view.overcast);
-    glUniform1i(sky_program_.uniform("u_sky_noise"), 0);
+    glUniform3fv(sky.uniform("u_sun_color"), 1, glm::value_ptr(sun));
+    glUniform1f(sky.uniform("u_overcast"), view.overcast);
+    glUniform1i(sky.uniform("u_sky_noise"), 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, sky_texture_);
     // On the far plane, behind everything drawn: only the uncovered pixels
@@ -547,36 +541,60 @@ void SceneRenderer::draw_sky(const FrameView& view) {
     glDepthFunc(GL_LESS);
 }
 
-void SceneRenderer::set_mesh_uniforms(const FrameView& view) {
-    mesh_program_.use();
-    glUniformMatrix4fv(mesh_program_.uniform("u_view_proj"), 1, GL_FALSE,
+GlProgram& SceneRenderer::mesh_program(Material material, bool lights, int fog_mode) {
+    const int variant = material | (lights ? 4 : 0) | (fog_mode << 3);
+    auto found = mesh_programs_.find(variant);
+    if (found == mesh_programs_.end()) {
+        std::string defines = "#define FOG_MODE " + std::to_string(fog_mode) + "\n";
+        defines += material == Asphalt  ? "#define ASPHALT\n"
+                   : material == Shadow ? "#define SHADOW\n"
+                                        : "";
+        defines += lights ? "#define LIGHTS\n" : "";
+        found =
+            mesh_programs_.emplace(variant, GlProgram(mesh_vertex, mesh_fragment, defines)).first;
+    }
+    return found->second;
+}
+
+void SceneRenderer::compile_every_variant() {
+    for (int material = 0; material < material_count; ++material) {
+        for (bool lights : {false, true}) {
+            for (int fog_mode = 0; fog_mode <= 2; ++fog_mode) {
+                mesh_program(static_cast<Material>(material), lights, fog_mode);
+            }
+        }
+    }
+}
+
+void SceneRenderer::set_mesh_uniforms(const GlProgram& program, const FrameView& view) {
+    program.use();
+    glUniformMatrix4fv(program.uniform("u_view_proj"), 1, GL_FALSE,
                        glm::value_ptr(view.view_projection));
-    glUniform3fv(mesh_program_.uniform("u_eye"), 1, glm::value_ptr(view.eye));
-    glUniform3fv(mesh_program_.uniform("u_sun_dir"), 1, glm::value_ptr(sun_direction_));
-    glUniform3fv(mesh_program_.uniform("u_sun_color"), 1, glm::value_ptr(sun_color_));
+    glUniform3fv(program.uniform("u_eye"), 1, glm::value_ptr(view.eye));
+    glUniform3fv(program.uniform("u_sun_dir"), 1, glm::value_ptr(sun_direction_));
+    glUniform3fv(program.uniform("u_sun_color"), 1, glm::value_ptr(sun_color_));
     const glm::vec3 sky_ambient =
         ambient_ * (view.night ? glm::vec3(1.0f) : glm::vec3(0.95f, 1.0f, 1.1f));
     const glm::vec3 ground_ambient = ambient_ * 0.55f;
-    glUniform3fv(mesh_program_.uniform("u_sky_ambient"), 1, glm::value_ptr(sky_ambient));
-    glUniform3fv(mesh_program_.uniform("u_ground_ambient"), 1, glm::value_ptr(ground_ambient));
+    glUniform3fv(program.uniform("u_sky_ambient"), 1, glm::value_ptr(sky_ambient));
+    glUniform3fv(program.uniform("u_ground_ambient"), 1, glm::value_ptr(ground_ambient));
     const int count = static_cast<int>(lights_.size());
-    glUniform1i(mesh_program_.uniform("u_light_count"), count);
+    glUniform1i(program.uniform("u_light_count"), count);
     if (count > 0) {
         std::array<glm::vec4, max_lights> positions{}, colours{};
         for (int i = 0; i < count; ++i) {
             positions[i] = lights_[i].position_range;
             colours[i] = lights_[i].color_intensity;
         }
-        glUniform4fv(mesh_program_.uniform("u_light_pos"), count, glm::value_ptr(positions[0]));
-        glUniform4fv(mesh_program_.uniform("u_light_color"), count, glm::value_ptr(colours[0]));
+        glUniform4fv(program.uniform("u_light_pos"), count, glm::value_ptr(positions[0]));
+        glUniform4fv(program.uniform("u_light_color"), count, glm::value_ptr(colours[0]));
     }
-    glUniform3fv(mesh_program_.uniform("u_fog_color"), 1, glm::value_ptr(view.fog_color));
+    glUniform3fv(program.uniform("u_fog_color"), 1, glm::value_ptr(view.fog_color));
     // exp(-x) is exp2(-x / ln 2); the shader squares the distance itself.
     const float haze = std::max(view.haze_distance, 1.0f);
-    glUniform1f(mesh_program_.uniform("u_haze"), 1.0f / (haze * haze * 0.6931472f));
-    glUniform1i(mesh_program_.uniform("u_fog_mode"), view.fog_mode);
-    glUniform3fv(mesh_program_.uniform("u_fog"), 1, glm::value_ptr(view.fog_params));
-    glUniform1i(mesh_program_.uniform("u_grain"), 0);
+    glUniform1f(program.uniform("u_haze"), 1.0f / (haze * haze * 0.6931472f));
+    glUniform3fv(program.uniform("u_fog"), 1, glm::value_ptr(view.fog_params));
+    glUniform1i(program.uniform("u_grain"), 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, grain_texture_);
 }
@@ -602,7 +620,7 @@ void SceneRenderer::upload_instances() {
     }
 }
 
-void SceneRenderer::draw_batches(const Spans& spans, bool blend) {
+void SceneRenderer::draw_batches(const Spans& spans, bool blend, const FrameView& view) {
     if (blend) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -611,24 +629,35 @@ void SceneRenderer::draw_batches(const Spans& spans, bool blend) {
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, instances_.id());
     const auto stride = static_cast<GLsizei>(sizeof(Instance));
-    for (int index = 0; index < batch_count; ++index) {
-        const Span span = spans[index];
-        if (span.count == 0) {
+    for (int material = 0; material < material_count; ++material) {
+        const auto first = spans.begin() + material * shapes_per_material;
+        if (std::all_of(first, first + shapes_per_material,
+                        [](const Span& span) { return span.count == 0; })) {
             continue;
         }
-        auto at = [&span](std::size_t bytes) {
-            return reinterpret_cast<void*>(static_cast<std::uintptr_t>(span.offset) + bytes);
-        };
-        for (GLuint column = 0; column < 4; ++column) {
-            glVertexAttribPointer(2 + column, 4, GL_FLOAT, GL_FALSE, stride,
-                                  at(column * sizeof(glm::vec4)));
+        set_mesh_uniforms(
+            mesh_program(static_cast<Material>(material), !lights_.empty(), view.fog_mode), view);
+        for (int index = material * shapes_per_material;
+             index < (material + 1) * shapes_per_material; ++index) {
+            const Span span = spans[index];
+            if (span.count == 0) {
+                continue;
+            }
+            auto at = [&span](std::size_t bytes) {
+                return reinterpret_cast<void*>(static_cast<std::uintptr_t>(span.offset) + bytes);
+            };
+            for (GLuint column = 0; column < 4; ++column) {
+                glVertexAttribPointer(2 + column, 4, GL_FLOAT, GL_FALSE, stride,
+                                      at(column * sizeof(glm::vec4)));
+            }
+            glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
+            glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, params)));
+            const int shape = index % shapes_per_material;
+            const auto range =
+                shapes_.range(static_cast<engine::MeshShape>(shape / ShapeMeshes::detail_count),
+                              static_cast<ShapeMeshes::Detail>(shape % ShapeMeshes::detail_count));
+            glDrawArraysInstanced(GL_TRIANGLES, range.first, range.count, span.count);
         }
-        glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
-        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, params)));
-        const auto range =
-            shapes_.range(static_cast<engine::MeshShape>(index / ShapeMeshes::detail_count),
-                          static_cast<ShapeMeshes::Detail>(index % ShapeMeshes::detail_count));
-        glDrawArraysInstanced(GL_TRIANGLES, range.first, range.count, span.count);
     }
     if (blend) {
         glDepthMask(GL_TRUE);
@@ -644,18 +673,20 @@ FrameView SceneRenderer::draw(engine::World& world, glm::ivec2 size) {
         return {};
     }
     FrameView view = look(world, *camera, size);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    if (sky_kind_ == 0) {
+        glClearColor(sky_horizon_.r, sky_horizon_.g, sky_horizon_.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
     glDisable(GL_CULL_FACE);
     collect(world, view);
     upload_instances();
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
-    set_mesh_uniforms(view);
-    draw_batches(opaque_spans_, false);
+    draw_batches(opaque_spans_, false, view);
     draw_sky(view);
-    mesh_program_.use();
-    glBindTexture(GL_TEXTURE_2D, grain_texture_);
-    draw_batches(translucent_spans_, true);
+    draw_batches(translucent_spans_, true, view);
     return view;
 }
 

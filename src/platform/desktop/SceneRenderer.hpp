@@ -9,6 +9,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
+#include <map>
 #include <vector>
 
 namespace engine {
@@ -53,6 +54,9 @@ public:
     void init();
     void release();
     FrameView draw(engine::World& world, glm::ivec2 size);
+    // Shaders are compiled for the materials, lights and fog a frame first
+    // needs; this compiles all of them now, throwing if the driver refuses one.
+    void compile_every_variant();
 
     // At most this many shapes are drawn in a frame; the farthest go first.
     static constexpr int max_instances = 8192;
@@ -72,7 +76,10 @@ private:
         float distance;
         PointLight light;
     };
-    static constexpr int batch_count = ShapeMeshes::shape_count * ShapeMeshes::detail_count;
+    // What a shape's pixels are shaded as; each has a shader of its own.
+    enum Material { Plain, Asphalt, Shadow, material_count };
+    static constexpr int shapes_per_material = ShapeMeshes::shape_count * ShapeMeshes::detail_count;
+    static constexpr int batch_count = material_count * shapes_per_material;
     using Batches = std::array<std::vector<Instance>, batch_count>;
     // Where a batch's instances sit in the frame's buffer.
     struct Span {
@@ -85,12 +92,14 @@ private:
     void collect(engine::World& world, const FrameView& view);
     void choose_lights(engine::World& world, const FrameView& view);
     void draw_sky(const FrameView& view);
-    void set_mesh_uniforms(const FrameView& view);
+    GlProgram& mesh_program(Material material, bool lights, int fog_mode);
+    void set_mesh_uniforms(const GlProgram& program, const FrameView& view);
     void upload_instances();
-    void draw_batches(const Spans& spans, bool blend);
+    void draw_batches(const Spans& spans, bool blend, const FrameView& view);
 
-    GlProgram mesh_program_;
-    GlProgram sky_program_;
+    std::map<int, GlProgram> mesh_programs_; // by variant, compiled when first drawn
+    GlProgram day_sky_;
+    GlProgram night_sky_;
     ShapeMeshes shapes_;
     StreamBuffer instances_;
     GLuint vao_ = 0;

@@ -45,6 +45,10 @@ void main() {
 }
 )";
 
+// One variant for each kind of quad, by #define, since a software renderer
+// would run every branch for every pixel: SHAPES (rounded rectangles, mode 0,
+// and their outlines, mode 4), RADIAL (a pie-shaped fill, mode 3) and TEXT
+// (glyphs, mode 1, and their soft shadows, mode 2).
 const char* ui_fragment = R"(in vec2 v_uv;
 in vec4 v_color;
 flat in vec4 v_params;
@@ -52,33 +56,29 @@ uniform sampler2D u_font;
 uniform float u_edge;
 out vec4 o_color;
 void main() {
-    int mode = int(v_params.x + 0.5);
-    float alpha = 1.0;
-    if (mode == 0 || mode == 3 || mode == 4) {
-        vec2 half_size = v_params.yz;
-        float r = v_params.w;
-        vec2 q = abs(v_uv) - half_size + r;
-        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
-        alpha = clamp(0.5 - d, 0.0, 1.0);
-        if (mode == 3) {
-            float turn = atan(v_uv.x, v_uv.y) / 6.2831853;
-            if (turn < 0.0) turn += 1.0;
-            if (turn > v_params.w) discard;
-            alpha = clamp(0.5 - (length(max(abs(v_uv) - half_size, 0.0))), 0.0, 1.0);
-        } else if (mode == 4) {
-            // A band just inside the edge; its width rides in the mode's fraction.
-            float band = (v_params.x - 4.0) * 64.0;
-            alpha = clamp(0.5 - (abs(d + band * 0.5) - band * 0.5), 0.0, 1.0);
-        }
-    } else {
-        float d = texture(u_font, v_uv).r;
-        float w = max(fwidth(d) * 0.75, 0.01);
-        if (mode == 1) {
-            alpha = smoothstep(u_edge - w, u_edge + w, d);
-        } else {
-            alpha = smoothstep(u_edge - 0.3, u_edge + 0.02, d);
-        }
-    }
+#if defined(SHAPES)
+    vec2 half_size = v_params.yz;
+    float r = v_params.w;
+    vec2 q = abs(v_uv) - half_size + r;
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+    // An outline is a band just inside the edge; its width rides in the
+    // mode's fraction.
+    float band = max(v_params.x - 4.0, 0.0) * 64.0;
+    float outline = step(3.5, v_params.x);
+    float alpha = clamp(0.5 - (d + outline * (abs(d + band * 0.5) - band * 0.5 - d)), 0.0, 1.0);
+#elif defined(RADIAL)
+    vec2 half_size = v_params.yz;
+    float turn = atan(v_uv.x, v_uv.y) / 6.2831853;
+    if (turn < 0.0) turn += 1.0;
+    if (turn > v_params.w) discard;
+    float alpha = clamp(0.5 - (length(max(abs(v_uv) - half_size, 0.0))), 0.0, 1.0);
+#else
+    float d = texture(u_font, v_uv).r;
+    float w = max(fwidth(d) * 0.75, 0.01);
+    float glyph = smoothstep(u_edge - w, u_edge + w, d);
+    float shadow = smoothstep(u_edge - 0.3, u_edge + 0.02, d);
+    float alpha = mix(glyph, shadow, step(1.5, v_params.x));
+#endif
     o_color = vec4(v_color.rgb, v_color.a * alpha);
 }
 )";
@@ -128,7 +128,9 @@ bool UiRenderer::init(FontAtlas font) {
     if (font_ok) {
         font_.upload();
     }
-    program_ = GlProgram(ui_vertex, ui_fragment);
+    programs_[Shapes] = GlProgram(ui_vertex, ui_fragment, "#define SHAPES\n");
+    programs_[Radial] = GlProgram(ui_vertex, ui_fragment, "#define RADIAL\n");
+    programs_[Glyphs] = GlProgram(ui_vertex, ui_fragment, "#define TEXT\n");
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
     vertex_buffer_.init(static_cast<GLsizeiptr>(max_vertices * sizeof(Vertex)));
@@ -156,7 +158,9 @@ void UiRenderer::release() {
         glDeleteVertexArrays(1, &vao_);
     }
     vao_ = 0;
-    program_ = GlProgram();
+    for (auto& program : programs_) {
+        program = GlProgram();
+    }
 }
 
 void UiRenderer::rounded_rect(const Rect& rect, glm::vec4 top, glm::vec4 bottom, float radius,
@@ -180,7 +184,14 @@ void UiRenderer::rounded_rect(const Rect& rect, glm::vec4 top, glm::vec4 bottom,
     const Vertex c{centre + half + m, half + m, top, params};
     const Vertex d{centre + glm::vec2(-half.x, half.y) + glm::vec2(-m.x, m.y),
                    glm::vec2(-half.x, half.y) + glm::vec2(-m.x, m.y), top, params};
+    begin_run(mode == 3 ? Radial : Shapes);
     vertices_.insert(vertices_.end(), {a, b, c, a, c, d});
+}
+
+void UiRenderer::begin_run(Kind kind) {
+    if (runs_.empty() || runs_.back().kind != kind) {
+        runs_.push_back({kind, vertices_.size()});
+    }
 }
 
 std::vector<UiRenderer::PlacedGlyph>
@@ -284,6 +295,7 @@ void UiRenderer::text(const std::vector<engine::TextRun>& runs, float em, const 
         const Vertex c{
             top_left + glm::vec2(size.x, 0), {glyph->uv_max.x, glyph->uv_min.y}, colour, params};
         const Vertex d{top_left, glyph->uv_min, colour, params};
+        begin_run(Glyphs);
         vertices_.insert(vertices_.end(), {a, b, c, a, c, d});
     };
     if (shadow) {
@@ -499,31 +511,47 @@ void UiRenderer::notice(glm::ivec2 size, const std::string& message) {
     text({{message, glm::vec4(1.0f)}}, 24 * s, box, TextAlignment::MiddleCenter, 1.0f);
 }
 
+// All of the frame's quads in one write, drawn in their order, each run of
+// one kind with its own program.
 void UiRenderer::flush(glm::ivec2 size) {
     if (vertices_.empty()) {
         return;
     }
-    program_.use();
     const glm::mat4 projection =
         glm::ortho(0.0f, static_cast<float>(size.x), 0.0f, static_cast<float>(size.y));
-    glUniformMatrix4fv(program_.uniform("u_projection"), 1, GL_FALSE, glm::value_ptr(projection));
-    glUniform1i(program_.uniform("u_font"), 0);
-    glUniform1f(program_.uniform("u_edge"), FontAtlas::edge);
+    for (const auto& program : programs_) {
+        program.use();
+        glUniformMatrix4fv(program.uniform("u_projection"), 1, GL_FALSE,
+                           glm::value_ptr(projection));
+        glUniform1i(program.uniform("u_font"), 0);
+        glUniform1f(program.uniform("u_edge"), FontAtlas::edge);
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, font_.texture());
     glBindVertexArray(vao_);
     const auto stride = static_cast<GLsizeiptr>(sizeof(Vertex));
-    // Whole triangles a write.
-    const std::size_t chunk = static_cast<std::size_t>(vertex_buffer_.elements(stride)) / 3 * 3;
+    // Whole quads a write, when a screen has more than the buffer takes.
+    const std::size_t chunk = static_cast<std::size_t>(vertex_buffer_.elements(stride)) / 6 * 6;
     for (std::size_t first = 0; first < vertices_.size(); first += chunk) {
-        const std::size_t count = std::min(chunk, vertices_.size() - first);
+        const std::size_t end = std::min(first + chunk, vertices_.size());
         const GLintptr offset = vertex_buffer_.write(
-            vertices_.data() + first, static_cast<GLsizeiptr>(count) * stride, stride);
-        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(offset / stride),
-                     static_cast<GLsizei>(count));
+            vertices_.data() + first, static_cast<GLsizeiptr>(end - first) * stride, stride);
+        const auto base = static_cast<GLint>(offset / stride);
+        for (std::size_t r = 0; r < runs_.size(); ++r) {
+            const std::size_t from = std::max(runs_[r].first, first);
+            const std::size_t to =
+                std::min(r + 1 < runs_.size() ? runs_[r + 1].first : vertices_.size(), end);
+            if (from >= to) {
+                continue;
+            }
+            programs_[runs_[r].kind].use();
+            glDrawArrays(GL_TRIANGLES, base + static_cast<GLint>(from - first),
+                         static_cast<GLsizei>(to - from));
+        }
     }
     glBindVertexArray(0);
     vertices_.clear();
+    runs_.clear();
 }
 
 void UiRenderer::draw(engine::World& world, glm::ivec2 size, const Extras& extras) {
@@ -532,6 +560,7 @@ void UiRenderer::draw(engine::World& world, glm::ivec2 size, const Extras& extra
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     vertices_.clear();
+    runs_.clear();
     vertex_buffer_.next_frame();
     auto canvases = engine::Canvas::in_input_order(world);
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {

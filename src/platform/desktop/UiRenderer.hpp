@@ -8,6 +8,7 @@
 #include "platform/desktop/GlProgram.hpp"
 #include "platform/desktop/StreamBuffer.hpp"
 
+#include <array>
 #include <glm/vec4.hpp>
 #include <string>
 #include <vector>
@@ -78,9 +79,17 @@ private:
     void sponsor_card(glm::ivec2 size, const engine::SponsorCard& card);
     void notice(glm::ivec2 size, const std::string& text);
     void flush(glm::ivec2 size);
+    // Quads of one kind share a shader; a run is consecutive quads of one kind.
+    enum Kind { Shapes, Radial, Glyphs, kind_count };
+    struct Run {
+        Kind kind;
+        std::size_t first; // vertex
+    };
+    void begin_run(Kind kind);
 
     FontAtlas font_;
-    GlProgram program_;
+    std::array<GlProgram, kind_count> programs_;
+    std::vector<Run> runs_;
     GLuint vao_ = 0;
     StreamBuffer vertex_buffer_;
     std::vector<Vertex> vertices_;
