@@ -13,6 +13,7 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <glm/matrix.hpp>
 #include <string>
 
 namespace platform {
@@ -190,8 +191,9 @@ void main() {
 
 constexpr int noise_size = 256;
 
-GLuint upload_noise(const std::vector<std::uint8_t>& red, const std::vector<std::uint8_t>& green,
-                    GLint min_filter) {
+// Sampled at about a texel a pixel or coarser everywhere they show, so
+// without mipmaps and the slopes a software renderer would work out for them.
+GLuint upload_noise(const std::vector<std::uint8_t>& red, const std::vector<std::uint8_t>& green) {
     const auto texels = BakedNoise::interleave(red, green);
     GLuint texture = 0;
     glGenTextures(1, &texture);
@@ -199,10 +201,9 @@ GLuint upload_noise(const std::vector<std::uint8_t>& red, const std::vector<std:
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, noise_size, noise_size, 0, GL_RG, GL_UNSIGNED_BYTE,
                  texels.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min_filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     return texture;
@@ -256,13 +257,10 @@ void SceneRenderer::init() {
     day_sky_ = GlProgram(sky_vertex, sky_fragment);
     night_sky_ = GlProgram(sky_vertex, sky_fragment, "#define NIGHT\n");
     shapes_.upload();
-    // The grain sharp to the horizon, as the road's texture always was; the
-    // clouds smooth where they thin out towards it.
     grain_texture_ = upload_noise(BakedNoise::fractal(noise_size, 64, 1, 11),
-                                  BakedNoise::fractal(noise_size, 8, 1, 23), GL_LINEAR);
-    sky_texture_ =
-        upload_noise(BakedNoise::fractal(noise_size, 4, 4, 37),
-                     BakedNoise::stars(noise_size, 0.0035f, 41), GL_LINEAR_MIPMAP_NEAREST);
+                                  BakedNoise::fractal(noise_size, 8, 1, 23));
+    sky_texture_ = upload_noise(BakedNoise::fractal(noise_size, 4, 4, 37),
+                                BakedNoise::stars(noise_size, 0.0035f, 41));
 
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
@@ -423,15 +421,15 @@ void SceneRenderer::collect(engine::World& world, const FrameView& view) {
         const auto detail =
             radius > near_detail * distance ? ShapeMeshes::Detail::Near : ShapeMeshes::Detail::Far;
         auto& batches = mesh->color.a < 0.99f ? translucent_ : opaque_;
-        batches[(asphalt(mesh->material) ? Asphalt : Plain) * shapes_per_material +
-                static_cast<int>(mesh->shape) * ShapeMeshes::detail_count +
-                static_cast<int>(detail)]
+        const bool mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
+        batches[batch_index(asphalt(mesh->material) ? Asphalt : Plain, mirrored, mesh->shape,
+                            detail)]
             .push_back(instance);
     }
 
     // Contact shadows, so that cars sit on the road.
-    const int quads = Shadow * shapes_per_material +
-                      static_cast<int>(engine::MeshShape::Quad) * ShapeMeshes::detail_count;
+    const int quads =
+        batch_index(Shadow, false, engine::MeshShape::Quad, ShapeMeshes::Detail::Near);
     for (auto* shadow : world.find_components<engine::ContactShadow>()) {
         if (count == max_instances) {
             break;
@@ -556,6 +554,13 @@ GlProgram& SceneRenderer::mesh_program(Material material, bool lights, int fog_m
     return found->second;
 }
 
+int SceneRenderer::batch_index(Material material, bool mirrored, engine::MeshShape shape,
+                               ShapeMeshes::Detail detail) {
+    const int group = material * 2 + (mirrored ? 1 : 0);
+    return group * shapes_per_group + static_cast<int>(shape) * ShapeMeshes::detail_count +
+           static_cast<int>(detail);
+}
+
 void SceneRenderer::compile_every_variant() {
     for (int material = 0; material < material_count; ++material) {
         for (bool lights : {false, true}) {
@@ -629,16 +634,24 @@ void SceneRenderer::draw_batches(const Spans& spans, bool blend, const FrameView
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, instances_.id());
     const auto stride = static_cast<GLsizei>(sizeof(Instance));
-    for (int material = 0; material < material_count; ++material) {
-        const auto first = spans.begin() + material * shapes_per_material;
-        if (std::all_of(first, first + shapes_per_material,
+    for (int group = 0; group < group_count; ++group) {
+        const auto first = spans.begin() + group * shapes_per_group;
+        if (std::all_of(first, first + shapes_per_group,
                         [](const Span& span) { return span.count == 0; })) {
             continue;
         }
-        set_mesh_uniforms(
-            mesh_program(static_cast<Material>(material), !lights_.empty(), view.fog_mode), view);
-        for (int index = material * shapes_per_material;
-             index < (material + 1) * shapes_per_material; ++index) {
+        const auto material = static_cast<Material>(group / 2);
+        const bool mirrored = group % 2 == 1;
+        // Closed shapes hide their back faces: not rasterised at all. The
+        // translucent ones keep both, as their look was made with both.
+        if (!blend && !mirrored) {
+            glEnable(GL_CULL_FACE);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
+        set_mesh_uniforms(mesh_program(material, !lights_.empty(), view.fog_mode), view);
+        for (int index = group * shapes_per_group; index < (group + 1) * shapes_per_group;
+             ++index) {
             const Span span = spans[index];
             if (span.count == 0) {
                 continue;
@@ -652,13 +665,14 @@ void SceneRenderer::draw_batches(const Spans& spans, bool blend, const FrameView
             }
             glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
             glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, params)));
-            const int shape = index % shapes_per_material;
+            const int shape = index % shapes_per_group;
             const auto range =
                 shapes_.range(static_cast<engine::MeshShape>(shape / ShapeMeshes::detail_count),
                               static_cast<ShapeMeshes::Detail>(shape % ShapeMeshes::detail_count));
             glDrawArraysInstanced(GL_TRIANGLES, range.first, range.count, span.count);
         }
     }
+    glDisable(GL_CULL_FACE);
     if (blend) {
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
@@ -679,7 +693,10 @@ FrameView SceneRenderer::draw(engine::World& world, glm::ivec2 size) {
     } else {
         glClear(GL_DEPTH_BUFFER_BIT);
     }
-    glDisable(GL_CULL_FACE);
+    // The shapes' outer faces wind clockwise on screen, the frame being
+    // left-handed.
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
     collect(world, view);
     upload_instances();
     glEnable(GL_DEPTH_TEST);

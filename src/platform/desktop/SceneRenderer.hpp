@@ -78,8 +78,13 @@ private:
     };
     // What a shape's pixels are shaded as; each has a shader of its own.
     enum Material { Plain, Asphalt, Shadow, material_count };
-    static constexpr int shapes_per_material = ShapeMeshes::shape_count * ShapeMeshes::detail_count;
-    static constexpr int batch_count = material_count * shapes_per_material;
+    // A group is a material, drawn one-sided, or two-sided for mirrored
+    // shapes whose faces turn the other way.
+    static constexpr int group_count = material_count * 2;
+    static constexpr int shapes_per_group = ShapeMeshes::shape_count * ShapeMeshes::detail_count;
+    static constexpr int batch_count = group_count * shapes_per_group;
+    static int batch_index(Material material, bool mirrored, engine::MeshShape shape,
+                           ShapeMeshes::Detail detail);
     using Batches = std::array<std::vector<Instance>, batch_count>;
     // Where a batch's instances sit in the frame's buffer.
     struct Span {
