@@ -92,6 +92,7 @@ RoutePlanner::Outcome RoutePlanner::play_forward(const RoadView& view, float lan
         value = steering.next_value(value, steering.towards(x, value, lane, speed));
         speed = next_speed(speed, view.top_speed, brake);
         x += steering.sideways(value, speed);
+        const float last_z = z;
         z += metres_per_second(speed) * dt;
         const float t = static_cast<float>(frame) * dt;
         for (auto& moving : traffic) {
@@ -100,7 +101,7 @@ RoutePlanner::Outcome RoutePlanner::play_forward(const RoadView& view, float lan
             }
             SeenCar& car = moving.car;
             car.x = std::clamp(car.x + car.drift * dt, moving.low, moving.high);
-            const float before = car.z - z;
+            const float before = car.z - last_z;
             car.z += car.pace * dt;
             const float dz = car.z - z;
             const float dx = std::fabs(car.x - x);
