@@ -68,6 +68,9 @@ void BotDriver::drive(engine::World& world) {
         return;
     }
     const RoadView view = watcher.look(world);
+    if (view.driving && view.timed) {
+        counted.time_left = view.time_left;
+    }
     Held wanted;
     wanted.gas = true;
     if (view.driving) {

@@ -15,6 +15,8 @@ struct DrivingLog {
     int crashes = 0;
     int combos = 0; // streaks of two close calls or more
     int best_combo = 0;
+    // What the clock showed at the last look while driving, in a timed run.
+    float time_left = 0;
 };
 
 // The game's own driver. Called once before every displayed frame, it looks

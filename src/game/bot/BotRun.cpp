@@ -6,6 +6,7 @@
 #include "game/core/GameManager.hpp"
 #include "game/core/OverAllGameManager.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -58,6 +59,9 @@ void read_outcome(BotReport& report, const GameManager& run, const DrivingLog& l
     report.best_combo = log.best_combo;
     report.crashes = log.crashes;
     report.cash = run.CashCollected;
+    if (OverAllGameManager::OA_GM && OverAllGameManager::OA_GM->GameMode == 3) {
+        report.time_left = std::max(0.0f, log.time_left);
+    }
 }
 
 } // namespace
@@ -78,6 +82,9 @@ std::string BotReport::to_json() const {
     line["best_combo"] = best_combo;
     line["crashes"] = crashes;
     line["cash"] = cash;
+    if (time_left) {
+        line["time_left"] = std::round(static_cast<double>(*time_left) * 10.0) / 10.0;
+    }
     line["seconds"] = std::round(seconds * 100.0) / 100.0;
     line["frames"] = frames;
     return line.dump();

@@ -3,6 +3,7 @@
 #include "engine/core/GameHooks.hpp"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -28,6 +29,8 @@ struct BotReport {
     int best_combo = 0;
     int crashes = 0;
     int cash = 0;
+    // Seconds left on the clock of a timed run when it ended; none otherwise.
+    std::optional<float> time_left;
     double seconds = 0;
     long long frames = 0;
 

@@ -48,6 +48,9 @@ struct RoadView {
     bool accelerating = false;
     bool two_way = false;
     Goal goal = Goal::Survive;
+    // Seconds on the run's clock; only timed runs have one.
+    bool timed = false;
+    float time_left = 0;
     std::vector<SeenCar> traffic;
     std::vector<SeenPickup> pickups;
 };

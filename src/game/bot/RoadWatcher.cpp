@@ -91,6 +91,8 @@ RoadView RoadWatcher::look(const engine::World& world) {
     view.accelerating = run->Acceleration;
     view.two_way = settings->GameMode == 2;
     view.goal = goal_of(settings->_MissionType);
+    view.timed = settings->GameMode == 3;
+    view.time_left = run->TimeLeft();
     view.driving = !run->IsGameOver && run->LevelFailed == 0 && car.active_in_hierarchy();
 
     const double now = world.time().time + 1.0; // never 0, which marks a fresh sighting

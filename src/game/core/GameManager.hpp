@@ -137,6 +137,8 @@ public:
     // Whether the current attempt still earns close calls: not once the car
     // is wrecked or a goal, the finish or the clock has ended it.
     bool AttemptRunning() const;
+    // The seconds the run's clock shows, for a driver that reads it.
+    float TimeLeft() const { return tempTimer; }
     // The controls still held when the car set-up clears them count as held.
     void RestoreHeldControls();
 
