@@ -57,17 +57,6 @@ Moving foresee(const SeenCar& car) {
 
 } // namespace
 
-std::vector<float> RoutePlanner::lanes_for(const RoadView& view) const {
-    std::vector<float> lanes;
-    for (float lane : lane_centres) {
-        // In two-way traffic any touch in the oncoming half wrecks the car.
-        if (!view.two_way || lane > 0) {
-            lanes.push_back(lane);
-        }
-    }
-    return lanes;
-}
-
 RoutePlanner::Outcome RoutePlanner::play_forward(const RoadView& view, float lane,
                                                  bool brake) const {
     const SteeringControl steering(view.steering_force, view.top_speed);
@@ -86,8 +75,8 @@ RoutePlanner::Outcome RoutePlanner::play_forward(const RoadView& view, float lan
     float value = view.steering;
     float speed = view.speed;
     const float dt = SteeringControl::frame;
-    const int frames = static_cast<int>(look_ahead / dt);
-    outcome.clear_for = look_ahead;
+    const int frames = static_cast<int>(horizon(view) / dt);
+    outcome.clear_for = horizon(view);
     for (int frame = 1; frame <= frames; ++frame) {
         value = steering.next_value(value, steering.towards(x, value, lane, speed));
         speed = next_speed(speed, view.top_speed, brake);
@@ -160,6 +149,11 @@ float RoutePlanner::value_of(const RoadView& view, const Outcome& outcome, float
     case Goal::Survive:
         break;
     }
+    if (view.two_way) {
+        // Stuck behind two cars side by side is the usual lot of two-way
+        // traffic: passing on the oncoming side is worth a lot of road.
+        metre_worth = 0.3f;
+    }
     float value = outcome.clear_for * 1000.0f;
     value -= static_cast<float>(outcome.bumps) * 60.0f;
     value -= outcome.squeeze * 40.0f;
@@ -171,6 +165,8 @@ float RoutePlanner::value_of(const RoadView& view, const Outcome& outcome, float
     // Keeping to the chosen lane, unless another is clearly better.
     value -= has_lane && lane != current_lane ? 6.0f : 0.0f;
     value -= std::fabs(lane - view.x) * 0.2f;
+    // Any touch in the oncoming half wrecks the car: back as soon as it can.
+    value -= view.two_way && lane < 0 ? 25.0f : 0.0f;
     return value;
 }
 
@@ -186,7 +182,7 @@ Plan RoutePlanner::plan(const RoadView& view) {
     Plan best;
     float best_value = -1e30f;
     for (bool brake : {false, true}) {
-        for (float lane : lanes_for(view)) {
+        for (float lane : lane_centres) {
             const Outcome outcome = play_forward(view, lane, brake);
             const float value = value_of(view, outcome, lane, brake);
             if (value > best_value) {
@@ -199,7 +195,7 @@ Plan RoutePlanner::plan(const RoadView& view) {
     }
     current_lane = best.lane;
     has_lane = true;
-    best.boost = !best.brake && best.clear_for >= look_ahead && view.boost_tank > 0;
+    best.boost = !best.brake && best.clear_for >= horizon(view) && view.boost_tank > 0;
     return best;
 }
 

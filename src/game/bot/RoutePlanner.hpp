@@ -24,7 +24,13 @@ class RoutePlanner {
 public:
     Plan plan(const RoadView& view);
 
+    // Seconds played forward. Oncoming traffic closes in fast enough that a
+    // pass on its side of the road must be seen through to its end.
     static constexpr float look_ahead = 2.5f;
+    static constexpr float look_ahead_two_way = 4.0f;
+    static float horizon(const RoadView& view) {
+        return view.two_way ? look_ahead_two_way : look_ahead;
+    }
 
 private:
     struct Outcome {
@@ -43,7 +49,6 @@ private:
 
     Outcome play_forward(const RoadView& view, float lane, bool brake) const;
     float value_of(const RoadView& view, const Outcome& outcome, float lane, bool brake) const;
-    std::vector<float> lanes_for(const RoadView& view) const;
 };
 
 } // namespace game::bot
