@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -30,6 +31,12 @@ double sound_bytes() {
     return total;
 }
 
+double cpu_ms(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -46,6 +53,9 @@ int main(int argc, char** argv) {
     desktop.frame();
     const double first_frame_ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    // Time on the processor wavers less than the clock on a busy machine.
+    const double main_thread_cpu_ms = cpu_ms(CLOCK_THREAD_CPUTIME_ID);
+    const double process_cpu_ms = cpu_ms(CLOCK_PROCESS_CPUTIME_ID);
     const auto& startup = desktop.startup();
     const double driver_heap = static_cast<double>(startup.driver_heap());
     const double libraries = static_cast<double>(platform::MemoryUse::driver_library_resident());
@@ -61,6 +71,8 @@ int main(int argc, char** argv) {
 
     nlohmann::json out;
     out["first_frame_ms"] = std::round(first_frame_ms * 10) / 10;
+    out["main_thread_cpu_ms"] = std::round(main_thread_cpu_ms * 10) / 10;
+    out["process_cpu_ms"] = std::round(process_cpu_ms * 10) / 10;
     out["startup"] = nlohmann::json::parse(startup.json());
     out["font_from_cache"] = desktop.font_from_cache();
     out["renderer"] = desktop.renderer();
