@@ -116,7 +116,10 @@ BotReport BotRun::play(engine::World& world, const engine::BotRequest& request,
     // Game time stands still while an offer is up; the driver declines
     // those, and this bounds the run all the same.
     const long long most_frames = static_cast<long long>(limit * 60.0) * 2 + 60 * 60;
-    while (!run->IsGameOver && world.time().time - start < limit && report.frames < most_frames) {
+    // Game time adds up frame by frame; a hair's tolerance stops it on the
+    // frame that reaches the limit rather than one after.
+    while (!run->IsGameOver && world.time().time - start < limit - 1e-6 &&
+           report.frames < most_frames) {
         driver.drive(world);
         next_frame();
         ++report.frames;
