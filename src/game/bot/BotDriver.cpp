@@ -5,6 +5,8 @@
 #include "game/core/GameManager.hpp"
 #include "game/core/OverAllGameManager.hpp"
 
+#include <algorithm>
+
 namespace game::bot {
 
 void BotDriver::count(int lives_now, int combo_now) {

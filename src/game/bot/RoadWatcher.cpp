@@ -5,6 +5,9 @@
 #include "game/core/GameManager.hpp"
 #include "game/core/OverAllGameManager.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 namespace game::bot {
 namespace {
 
