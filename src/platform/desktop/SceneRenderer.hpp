@@ -60,7 +60,7 @@ public:
 
     // At most this many shapes are drawn in a frame; the farthest go first.
     static constexpr int max_instances = 8192;
-    static constexpr int max_lights = 8;
+    static constexpr int max_lights = 16;
 
 private:
     struct Instance {
