@@ -73,4 +73,15 @@ TEST_F(BotRunTest, TimeAttackEndsWhenItsClockRunsOut) {
     EXPECT_LT(report.seconds, 120.0);
 }
 
+TEST_F(BotRunTest, KeepsItsSpeedInTwoWayTrafficWithoutACrash) {
+    // On this road two cars side by side soon fill the player's half; only
+    // passing on the oncoming side keeps the car near its top speed.
+    const BotReport report = play({.minutes = 1, .mission = 0, .seed = 6}, {{"mode", "two-way"}});
+    EXPECT_EQ(report.mode, "two-way");
+    EXPECT_EQ(report.result, "stopped") << report.to_json();
+    EXPECT_EQ(report.crashes, 0);
+    // Top speed is 62 m/s, reached after some seconds from 25.
+    EXPECT_GT(report.distance_km, 3.3f) << report.to_json();
+}
+
 } // namespace
