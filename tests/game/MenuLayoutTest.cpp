@@ -269,7 +269,6 @@ TEST(MenuLayout, LabelsAndControlsStayOnScreenAndApart) {
         for (const glm::vec2 size : screen_sizes) {
             SCOPED_TRACE(fmt::format("{} at {}x{}", layout.what, size.x, size.y));
             auto& options = game::LaunchOptions::pending();
-            options.clear();
             for (const auto& [name, value] : layout.options) {
                 ASSERT_FALSE(options.set(name, value)) << name;
             }
@@ -285,5 +284,4 @@ TEST(MenuLayout, LabelsAndControlsStayOnScreenAndApart) {
             expect_on_screen_and_apart(platform->world(), size);
         }
     }
-    game::LaunchOptions::pending().clear();
 }

@@ -11,10 +11,6 @@ using testing_support::GameplayFixture;
 
 class Ads : public GameplayFixture {
 protected:
-    void TearDown() override {
-        game::MyAds_Manager::FreeCashToggle_ADNotAvailable = nullptr;
-        GameplayFixture::TearDown();
-    }
     game::MyAds_Manager& ads() { return *game::MyAds_Manager::Instance; }
     engine::ScriptedAdProvider& service() { return platform->ads(); }
     void request(const char* tag) {
@@ -188,7 +184,7 @@ TEST_F(Ads, ARestartKeepsTheFirstManagerAndItsVideo) {
     start();
     frames(1);
     deliver_ads();
-    auto first = game::MyAds_Manager::Instance;
+    engine::Handle<game::MyAds_Manager> first = game::MyAds_Manager::Instance;
     first->AdFromScene = "Garage";
     run().RestartGame();
     frames(3);

@@ -37,7 +37,6 @@ TEST_F(PlayerContacts, BumpOrCrashBySpeedAndByTheSideOfATwoWayRoad) {
     for (const auto& c : cases) {
         start({{"mode", c.mode}});
         frames(2);
-        game::cameraMovement::lookToPlayer = false;
         auto& traffic = hit_traffic(c.speed, c.x);
         const std::string what =
             std::string(c.mode) + " at " + std::to_string(c.speed) + ", x " + std::to_string(c.x);

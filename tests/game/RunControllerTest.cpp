@@ -94,7 +94,6 @@ TEST_F(RunController, GoalsMetCompleteTheMission) {
     game::CloseCallBonusScript::combos = 4;
     frames(1);
     EXPECT_TRUE(session().MissionCompleted);
-    game::CloseCallBonusScript::combos = 0;
 }
 
 TEST_F(RunController, ATimeOutOverridesAGoalMetInTheSameFrame) {

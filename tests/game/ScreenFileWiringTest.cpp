@@ -1,7 +1,6 @@
 // Every scene of the game builds from its screen files, every screen file is
 // used by a scene, and every widget field of every component is bound.
 #include "engine/ui/ScreenLoader.hpp"
-#include "game/scenes/LaunchOptions.hpp"
 #include "game/scenes/Scenes.hpp"
 #include "game/scenes/ScreenFiles.hpp"
 #include "platform/headless/HeadlessPlatform.hpp"
@@ -38,7 +37,6 @@ std::set<std::string> top_names(const nlohmann::json& file) {
 } // namespace
 
 TEST(ScreenFileWiring, EverySceneBindsEveryWidgetFieldAndUsesEveryScreenFile) {
-    game::LaunchOptions::pending().clear();
     std::set<std::string> seen_objects;
     const auto scenes = scene_names();
     ASSERT_TRUE(scenes.contains("MainMenuScene") && scenes.contains("Level_1"));

@@ -26,6 +26,7 @@ constexpr float smoothing = 0.2f;
 World::World() = default;
 
 World::~World() {
+    ClassValues::Scope values_scope(class_values_);
     for (auto& object : objects_) {
         object->pending_destroy_ = true;
     }
@@ -143,6 +144,7 @@ void World::keep_alive(GameObject& object) {
 // ---------------------------------------------------------------- lifecycle
 
 void World::component_attached(Component& component) {
+    ClassValues::Scope values_scope(class_values_);
     GameObject& object = component.game_object();
     if (batch_depth_ > 0) {
         batch_objects_.push_back(object.handle());
@@ -155,6 +157,7 @@ void World::component_attached(Component& component) {
 }
 
 void World::object_activated(GameObject& object) {
+    ClassValues::Scope values_scope(class_values_);
     if (batch_depth_ > 0) {
         batch_objects_.push_back(object.handle());
         for (auto* child : object.children_) {
@@ -195,6 +198,7 @@ void World::begin_batch() {
 }
 
 void World::end_batch() {
+    ClassValues::Scope values_scope(class_values_);
     if (--batch_depth_ > 0) {
         return;
     }
@@ -216,6 +220,7 @@ void World::ensure_started(Component& component) {
 }
 
 void World::for_each_active_component(const std::function<void(Component&)>& visit) {
+    ClassValues::Scope values_scope(class_values_);
     const std::size_t count = objects_.size();
     for (std::size_t i = 0; i < count; ++i) {
         auto object = objects_[i];
@@ -303,6 +308,7 @@ void World::advance_clock(double real_tick_time) {
 // Within a phase: scene order of objects, then component order on each. A
 // component that has not started yet starts just before its first tick.
 int World::run_frame(double real_frame_time) {
+    ClassValues::Scope values_scope(class_values_);
     const int ticks = tick_clock_.advance(real_frame_time);
     for (int i = 0; i < ticks; ++i) {
         tick(TickClock::tick_time);
@@ -312,6 +318,7 @@ int World::run_frame(double real_frame_time) {
 }
 
 void World::step(double real_frame_time) {
+    ClassValues::Scope values_scope(class_values_);
     tick(real_frame_time);
     draw_pass(real_frame_time);
 }
@@ -641,6 +648,7 @@ bool World::open_scene(std::string_view name) {
         log_error("There is no scene named \"{}\"", name);
         return false;
     }
+    ClassValues::Scope values_scope(class_values_);
     scene_requested_ = false;
     perform_scene_load(std::string(name));
     return true;
@@ -653,6 +661,7 @@ void World::perform_scene_load(const std::string& name) {
         }
     }
     destroy_pending();
+    class_values_.reset(ResetAt::scene_load);
     active_scene_ = name;
     auto builder = scenes_.find(name)->second;
     begin_batch();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/ClassValues.hpp"
 #include "engine/core/Component.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Random.hpp"
@@ -75,6 +76,9 @@ public:
     const Time& time() const { return time_; }
     void set_time_scale(float scale);
     Random& random() { return random_; }
+    // The components' class-wide values of this world; they go back to their
+    // first values at each scene load or only with a new world (ResetAt).
+    ClassValues& class_values() { return class_values_; }
 
     // Systems take their turn in the frame (physics, rendering, input).
     void add_system(std::shared_ptr<System> system);
@@ -149,6 +153,8 @@ private:
     void finish_tick();
     void record_tick_start_poses();
 
+    // First, so that it is made before and outlives every object.
+    ClassValues class_values_;
     std::vector<std::shared_ptr<GameObject>> objects_;
     std::uint64_t next_object_id_ = 1;
     std::vector<RoutineEntry> routines_;

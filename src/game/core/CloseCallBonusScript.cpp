@@ -15,7 +15,7 @@
 
 namespace game {
 
-int CloseCallBonusScript::combos = 0;
+engine::ClassValue<int> CloseCallBonusScript::combos{engine::ResetAt::scene_load, 0};
 
 void CloseCallBonusScript::on_start() {
     combos = 0;
@@ -47,7 +47,7 @@ void CloseCallBonusScript::on_trigger_exit(engine::Collider& other) {
     }
     sound::play(&AudioManager::closeCallSound);
     timer = 3;
-    combos += 1;
+    combos = combos + 1;
     // One close call per traffic car.
     other.set_enabled(false);
     PopUp_Image(other.game_object().position().x);
@@ -106,7 +106,7 @@ void CloseCallBonusScript::describe(engine::TypeBuilder<CloseCallBonusScript>& t
         .wire("ComboPanel", &CloseCallBonusScript::ComboPanel)
         .wire("PopUp", &CloseCallBonusScript::PopUp)
         .wire("Parent", &CloseCallBonusScript::Parent)
-        .property("combos", [](const CloseCallBonusScript&) { return combos; })
+        .property("combos", [](const CloseCallBonusScript&) { return combos.value(); })
         .property("ComboText",
                   [](const CloseCallBonusScript& self) { return label_text(self.ComboText); })
         .property("ComboPanel",

@@ -13,8 +13,9 @@ namespace game {
 class CloseCallBonusScript : public engine::Component {
     ENGINE_COMPONENT(CloseCallBonusScript)
 public:
-    // The current combo length, shared by every instance.
-    static int combos;
+    // The current combo length, shared by every instance; a run's own, so
+    // each scene load resets it.
+    static engine::ClassValue<int> combos;
 
     engine::Handle<engine::Text> ComboText;
     engine::Handle<engine::GameObject> ComboPanel;

@@ -20,7 +20,7 @@ namespace game {
 
 using engine::NumberFormat;
 
-engine::Handle<GameManager> GameManager::GM;
+engine::ClassHandle<GameManager> GameManager::GM{engine::ResetAt::scene_load};
 
 namespace {
 

@@ -18,7 +18,8 @@ namespace game {
 class GameManager : public engine::Component {
     ENGINE_COMPONENT(GameManager)
 public:
-    static engine::Handle<GameManager> GM;
+    // The gameplay scene's run; each scene load forgets it.
+    static engine::ClassHandle<GameManager> GM;
 
     // Run state.
     std::vector<engine::Handle<engine::GameObject>> PlayerCars;

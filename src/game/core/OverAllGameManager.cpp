@@ -2,7 +2,7 @@
 
 namespace game {
 
-engine::Handle<OverAllGameManager> OverAllGameManager::OA_GM;
+engine::ClassHandle<OverAllGameManager> OverAllGameManager::OA_GM{engine::ResetAt::world_made};
 
 void OverAllGameManager::on_create() {
     if (OA_GM) {

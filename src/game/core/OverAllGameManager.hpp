@@ -23,7 +23,8 @@ enum class ControlType : int { Buttons = 0, Tilt = 1 };
 class OverAllGameManager : public engine::Component {
     ENGINE_COMPONENT(OverAllGameManager)
 public:
-    static engine::Handle<OverAllGameManager> OA_GM;
+    // It survives scene loads, so only a new world forgets it.
+    static engine::ClassHandle<OverAllGameManager> OA_GM;
 
     ControlType ControlType_obj = ControlType::Tilt;
     int MapIndex = 0;

@@ -14,7 +14,7 @@ namespace game {
 
 using engine::NumberFormat;
 
-engine::Handle<RankPromotion> RankPromotion::RP;
+engine::ClassHandle<RankPromotion> RankPromotion::RP{engine::ResetAt::scene_load};
 
 namespace {
 

@@ -15,7 +15,8 @@ namespace game {
 class RankPromotion : public engine::Component {
     ENGINE_COMPONENT(RankPromotion)
 public:
-    static engine::Handle<RankPromotion> RP;
+    // The results panel of the scene; each scene load forgets it.
+    static engine::ClassHandle<RankPromotion> RP;
 
     engine::Handle<engine::GameObject> AdNot_Panel;
     engine::Handle<engine::Text> Rank_Value;

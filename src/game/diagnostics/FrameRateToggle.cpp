@@ -4,7 +4,7 @@
 
 namespace game {
 
-bool FrameRateToggle::shown = false;
+engine::ClassValue<bool> FrameRateToggle::shown{engine::ResetAt::world_made, false};
 
 void FrameRateToggle::on_update() {
     auto* input = world().system<engine::Input>();
@@ -33,7 +33,7 @@ void FrameRateToggle::apply() {
 
 void FrameRateToggle::describe(engine::TypeBuilder<FrameRateToggle>& type) {
     type.method("Toggle", &FrameRateToggle::Toggle).property("shown", [](const FrameRateToggle&) {
-        return shown;
+        return shown.value();
     });
 }
 

@@ -7,12 +7,13 @@
 namespace game {
 
 // Shows and hides a scene's frame-rate readouts with F3. Whether they show
-// is one choice for the whole process (the launch option --show-fps sets it
-// at start), so it carries over from scene to scene.
+// is one choice for the whole world (the launch option --show-fps sets it
+// before the first scene), so it carries over from scene to scene and only a
+// new world resets it.
 class FrameRateToggle : public engine::Component {
     ENGINE_COMPONENT(FrameRateToggle)
 public:
-    static bool shown;
+    static engine::ClassValue<bool> shown;
 
     engine::Handle<FPSscript> overlay;
     engine::Handle<FPSCounter> counter;

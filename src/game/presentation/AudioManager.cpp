@@ -8,7 +8,7 @@
 
 namespace game {
 
-engine::Handle<AudioManager> AudioManager::instance;
+engine::ClassHandle<AudioManager> AudioManager::instance{engine::ResetAt::world_made};
 
 void AudioManager::on_create() {
     if (instance) {

@@ -13,7 +13,8 @@ namespace game {
 class AudioManager : public engine::Component {
     ENGINE_COMPONENT(AudioManager)
 public:
-    static engine::Handle<AudioManager> instance;
+    // It survives scene loads, so only a new world forgets it.
+    static engine::ClassHandle<AudioManager> instance;
 
     engine::Handle<engine::AudioSource> musicAudioSource;
     engine::Handle<engine::AudioSource> EngineSound;

@@ -25,8 +25,8 @@ glm::vec3 lerp(const glm::vec3& from, const glm::vec3& to, float t) {
 
 } // namespace
 
-bool cameraMovement::lookToPlayer = false;
-bool cameraMovement::ReduceLive = false;
+engine::ClassValue<bool> cameraMovement::lookToPlayer{engine::ResetAt::scene_load, false};
+engine::ClassValue<bool> cameraMovement::ReduceLive{engine::ResetAt::scene_load, false};
 
 void cameraMovement::on_start() {
     sceneRotation = game_object().rotation();
@@ -108,8 +108,8 @@ void cameraMovement::describe(engine::TypeBuilder<cameraMovement>& type) {
     type.field("Cam_Player_Distance", &cameraMovement::Cam_Player_Distance)
         .field("height", &cameraMovement::height)
         .field("PlayerTrasform", &cameraMovement::PlayerTrasform)
-        .property("lookToPlayer", [](const cameraMovement&) { return lookToPlayer; })
-        .property("ReduceLive", [](const cameraMovement&) { return ReduceLive; });
+        .property("lookToPlayer", [](const cameraMovement&) { return lookToPlayer.value(); })
+        .property("ReduceLive", [](const cameraMovement&) { return ReduceLive.value(); });
 }
 
 } // namespace game

@@ -12,8 +12,9 @@ namespace game {
 class cameraMovement : public engine::Component {
     ENGINE_COMPONENT(cameraMovement)
 public:
-    static bool lookToPlayer;
-    static bool ReduceLive;
+    // The run's crash view; each scene load resets both.
+    static engine::ClassValue<bool> lookToPlayer;
+    static engine::ClassValue<bool> ReduceLive;
 
     engine::Handle<engine::GameObject> PlayerTrasform;
     float Cam_Player_Distance = 17.5f;

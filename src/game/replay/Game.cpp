@@ -2,7 +2,8 @@
 
 namespace game {
 
-Game::Game_Modes Game::Game_mode = Game::Game_Modes::PLAY;
+engine::ClassValue<Game::Game_Modes> Game::Game_mode{engine::ResetAt::scene_load,
+                                                     Game::Game_Modes::PLAY};
 
 const char* mode_name(Game::Game_Modes mode) {
     switch (mode) {

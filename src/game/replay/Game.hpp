@@ -1,11 +1,15 @@
 #pragma once
 
+#include "engine/core/ClassValues.hpp"
+
 #include <cstdint>
 
 namespace game {
 
-// The replay mode, one value for the whole process. Recorders and the
-// playback controller read it afresh at every use.
+// The replay mode, one value for the whole world. Recorders and the
+// playback controller read it afresh at every use. It is the run's own, so
+// every scene load puts it back to PLAY (the playback controller of a run
+// switches it to RECORD as it is made).
 class Game {
 public:
     enum class Game_Modes : std::int32_t {
@@ -21,7 +25,7 @@ public:
     static void Game_Mode(Game_Modes mode) { Game_mode = mode; }
 
 private:
-    static Game_Modes Game_mode;
+    static engine::ClassValue<Game_Modes> Game_mode;
 };
 
 const char* mode_name(Game::Game_Modes mode);

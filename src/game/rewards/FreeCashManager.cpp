@@ -15,7 +15,7 @@ namespace game {
 using menu::can_press;
 using menu::set_interactable;
 
-engine::Handle<FreeCashManager> FreeCashManager::FCM;
+engine::ClassHandle<FreeCashManager> FreeCashManager::FCM{engine::ResetAt::scene_load};
 
 void FreeCashManager::on_start() {
     FCM = engine::handle_of(*this);

@@ -19,7 +19,8 @@ namespace game {
 class FreeCashManager : public engine::Component {
     ENGINE_COMPONENT(FreeCashManager)
 public:
-    static engine::Handle<FreeCashManager> FCM;
+    // The free-cash scene's; each scene load forgets it.
+    static engine::ClassHandle<FreeCashManager> FCM;
 
     engine::Handle<engine::GameObject> AdNot_Panel;
     engine::Handle<engine::Button> btn_fb;

@@ -12,8 +12,9 @@
 
 namespace game {
 
-engine::Handle<MyAds_Manager> MyAds_Manager::Instance;
-std::function<void(bool)> MyAds_Manager::FreeCashToggle_ADNotAvailable;
+engine::ClassHandle<MyAds_Manager> MyAds_Manager::Instance{engine::ResetAt::world_made};
+engine::ClassValue<std::function<void(bool)>> MyAds_Manager::FreeCashToggle_ADNotAvailable{
+    engine::ResetAt::scene_load};
 
 MyAds_Manager::MyAds_Manager(const MyAds_Manager& other)
     : engine::Component(other), enableTestMode(other.enableTestMode),
@@ -158,8 +159,9 @@ void MyAds_Manager::ShowRewardBasedVideo() {
             results->Toggle_ADNotAvailable(true);
         }
     }
-    if (AdFromScene != "MainMenu" && FreeCashToggle_ADNotAvailable) {
-        FreeCashToggle_ADNotAvailable(true);
+    const auto& not_available = FreeCashToggle_ADNotAvailable.value();
+    if (AdFromScene != "MainMenu" && not_available) {
+        not_available(true);
     }
     RequestRewardedVideo();
 }

@@ -22,11 +22,12 @@ namespace game {
 class MyAds_Manager : public engine::Component {
     ENGINE_COMPONENT(MyAds_Manager)
 public:
-    static engine::Handle<MyAds_Manager> Instance;
+    // It survives scene loads, so only a new world forgets it.
+    static engine::ClassHandle<MyAds_Manager> Instance;
     // The free-cash screen's not-available panel: the screen installs this
     // while it is live and clears it when it goes, so an empty hook means no
-    // free-cash screen.
-    static std::function<void(bool flag)> FreeCashToggle_ADNotAvailable;
+    // free-cash screen. A scene load drops it with the screen.
+    static engine::ClassValue<std::function<void(bool flag)>> FreeCashToggle_ADNotAvailable;
 
     bool enableTestMode = false;
     std::string rewardedVideoID;

@@ -1,5 +1,6 @@
 #include "game/scenes/LaunchOptions.hpp"
 
+#include "engine/core/ClassValues.hpp"
 #include "game/core/OverAllGameManager.hpp"
 #include "game/diagnostics/FrameRateToggle.hpp"
 
@@ -61,7 +62,7 @@ MissionType mission_of(const std::string& name) {
 } // namespace
 
 LaunchOptions& LaunchOptions::pending() {
-    static LaunchOptions options;
+    static engine::ClassValue<LaunchOptions> options{engine::ResetAt::world_made};
     return options;
 }
 

@@ -26,7 +26,10 @@ class OverAllGameManager;
 //   level          story mission number 1..20
 class LaunchOptions {
 public:
-    // The options of this process; an empty set plays a one-way run on the highway.
+    // The options of this world; an empty set plays a one-way run on the
+    // highway. Given before the first scene (a front end reads them before it
+    // makes its world, which then starts from them), they last as long as
+    // the world, so only a new world resets them.
     static LaunchOptions& pending();
 
     // An error message naming the option and what it accepts, or nothing.

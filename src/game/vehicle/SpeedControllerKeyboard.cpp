@@ -53,7 +53,7 @@ void SpeedControllerKeyboard::describe(engine::TypeBuilder<SpeedControllerKeyboa
         .field("IncreaseSpeedRatio", &SpeedControllerKeyboard::IncreaseSpeedRatio)
         .field("MaxSpeed", &SpeedControllerKeyboard::MaxSpeed)
         .field("MinSpeed", &SpeedControllerKeyboard::MinSpeed)
-        .property("speed", [](const SpeedControllerKeyboard&) { return speed; });
+        .property("speed", [](const SpeedControllerKeyboard&) { return speed.value(); });
 }
 
 } // namespace game

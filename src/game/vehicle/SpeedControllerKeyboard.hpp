@@ -10,7 +10,8 @@ namespace game {
 class SpeedControllerKeyboard : public engine::Component {
     ENGINE_COMPONENT(SpeedControllerKeyboard)
 public:
-    static inline float speed = 500;
+    // The proving ground's; each scene load resets it.
+    static inline engine::ClassValue<float> speed{engine::ResetAt::scene_load, 500.0f};
     float _speed = 25;
 
     void on_start() override;

@@ -7,7 +7,7 @@
 
 namespace game {
 
-bool ChangeLane::takeTurn = false;
+engine::ClassValue<bool> ChangeLane::takeTurn{engine::ResetAt::scene_load, false};
 
 namespace {
 glm::quat yaw(float degrees) {
@@ -110,7 +110,7 @@ void ChangeLane::describe(engine::TypeBuilder<ChangeLane>& type) {
         .field("turnvalue", &ChangeLane::turnvalue)
         .field("turn_Rotation", &ChangeLane::turn_Rotation)
         .field("PlayerDistanceThreshold", &ChangeLane::PlayerDistanceThreshold)
-        .property("takeTurn", [](const ChangeLane&) { return takeTurn; })
+        .property("takeTurn", [](const ChangeLane&) { return takeTurn.value(); })
         .property("enabled", [](const ChangeLane& self) { return self.enabled(); });
 }
 

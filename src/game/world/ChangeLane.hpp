@@ -12,8 +12,9 @@ namespace game {
 class ChangeLane : public engine::Component {
     ENGINE_COMPONENT(ChangeLane)
 public:
-    // The lane-change token shared by all traffic.
-    static bool takeTurn;
+    // The lane-change token shared by all traffic of a scene; each scene
+    // load resets it.
+    static engine::ClassValue<bool> takeTurn;
 
     engine::Handle<engine::AnimationController> IndicatorAnimator;
 

@@ -11,7 +11,7 @@
 
 namespace game {
 
-int TrafficSpawner::TrafficDensity = 70;
+engine::ClassValue<int> TrafficSpawner::TrafficDensity{engine::ResetAt::world_made, 70};
 
 void TrafficSpawner::on_start() {
     SpawnAt = 0;
@@ -123,7 +123,7 @@ void TrafficSpawner::describe(engine::TypeBuilder<TrafficSpawner>& type) {
         .field("specialTrafficCounter", &TrafficSpawner::specialTrafficCounter)
         .field("SpawnAt", &TrafficSpawner::SpawnAt)
         .field("Parent", &TrafficSpawner::Parent)
-        .property("TrafficDensity", [](const TrafficSpawner&) { return TrafficDensity; })
+        .property("TrafficDensity", [](const TrafficSpawner&) { return TrafficDensity.value(); })
         .property("templates",
                   [](const TrafficSpawner& self) {
                       return static_cast<int>(self.TrafficTemplates.size());

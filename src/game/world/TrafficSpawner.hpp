@@ -14,8 +14,9 @@ class TrafficSpawner : public engine::Component {
     ENGINE_COMPONENT(TrafficSpawner)
 public:
     // Written by the modes and missions but not consulted: the traffic keeps
-    // one rhythm whatever the setting.
-    static int TrafficDensity;
+    // one rhythm whatever the setting. The mission screen sets it for the
+    // level it loads next, so only a new world resets it.
+    static engine::ClassValue<int> TrafficDensity;
 
     std::vector<engine::Template> TrafficTemplates;
     std::vector<float> RandomXPoints;

@@ -17,9 +17,6 @@ namespace {
 
 class FrameRateReadoutsTest : public ::testing::Test {
 protected:
-    void SetUp() override { game::LaunchOptions::pending().clear(); }
-    void TearDown() override { game::LaunchOptions::pending().clear(); }
-
     engine::World& world() { return headless.world(); }
     int readout() const { return counter->type().find_field("m_CurrentFps")->read(*counter); }
 
@@ -109,6 +106,14 @@ TEST_F(FrameRateReadoutsTest, HiddenUntilF3OrTheLaunchOptionShowsThem) {
     EXPECT_TRUE(label->enabled());
     EXPECT_EQ(overlay.labels().size(), 1u);
 
+    platform::HeadlessPlatform other;
+    game::add_frame_rate_readouts(other.world());
+    other.run_frames(1);
+    EXPECT_FALSE(other.world().find("FPS Counter")->get_component<engine::Text>()->enabled())
+        << "F3 chose for its own world only";
+}
+
+TEST(FrameRateLaunchOption, ShowsTheReadoutsOfTheWorldMadeAfterIt) {
     ASSERT_FALSE(game::LaunchOptions::pending().set("show-fps", ""));
     EXPECT_FALSE(game::LaunchOptions::pending().chooses_a_run());
     platform::HeadlessPlatform fresh;

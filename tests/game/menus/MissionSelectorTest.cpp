@@ -8,8 +8,6 @@ using testing_support::MenuFixture;
 
 class MissionSelection : public MenuFixture {
 protected:
-    void TearDown() override { game::TrafficSpawner::TrafficDensity = 70; }
-
     // The mission screen entered with this unlock count stored, 0.1 s not yet passed.
     void enter(std::optional<engine::Store::Value> levels_unlocked) {
         open("Mission Selector", [&](platform::HeadlessPlatform& p) {

@@ -148,12 +148,12 @@ TEST_F(FreeCash, LeavingTheScreenClearsItForTheAdvertisingManager) {
     open("FreeCashScene",
          [](platform::HeadlessPlatform& p) { p.ads().set_script({.load_succeeds = false}); });
     platform->ads().deliver_all();
-    EXPECT_TRUE(MyAds_Manager::FreeCashToggle_ADNotAvailable);
+    EXPECT_TRUE(MyAds_Manager::FreeCashToggle_ADNotAvailable.value());
     screen().JumpToPreviousScene();
     frames(1);
     EXPECT_FALSE(free_cash);
     EXPECT_FALSE(FreeCashManager::FCM);
-    EXPECT_FALSE(MyAds_Manager::FreeCashToggle_ADNotAvailable);
+    EXPECT_FALSE(MyAds_Manager::FreeCashToggle_ADNotAvailable.value());
 }
 
 TEST_F(FreeCash, AScreenWithoutWidgetsRunsEveryOperation) {

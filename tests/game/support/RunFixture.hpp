@@ -26,16 +26,15 @@ class RunFixture : public ::testing::Test {
 protected:
     using Options = std::initializer_list<std::pair<const char*, const char*>>;
 
-    void TearDown() override { game::LaunchOptions::pending().clear(); }
-
     void start(Options options = {}) { start(options, StartWith{}); }
+    // Options given while no world lives are the next world's, as on the
+    // command line.
     void start(Options options, const StartWith& with) {
-        game::LaunchOptions::pending().clear();
+        platform.reset();
         for (const auto& [name, value] : options) {
             ASSERT_FALSE(game::LaunchOptions::pending().set(name, value)) << name << " " << value;
         }
         ASSERT_FALSE(game::LaunchOptions::pending().check());
-        platform.reset(); // its singletons must be gone before the next scene
         platform::HeadlessOptions headless;
         headless.frame_time = with.frame_time;
         platform = std::make_unique<platform::HeadlessPlatform>(headless);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "game/scenes/LaunchOptions.hpp"
 #include "game/scenes/Scenes.hpp"
 #include "platform/headless/HeadlessPlatform.hpp"
 #include "platform/headless/ScenarioRunner.hpp"
@@ -13,9 +12,8 @@
 namespace testing_support {
 
 // Plays a scenario file of tests/scenarios against the game and returns the
-// lines it printed. The run's options are cleared before and after.
+// lines it printed. Its options end with its world.
 inline std::vector<nlohmann::json> play_scenario_file(const std::string& name) {
-    game::LaunchOptions::pending().clear();
     std::vector<nlohmann::json> lines;
     {
         platform::HeadlessPlatform headless;
@@ -31,7 +29,6 @@ inline std::vector<nlohmann::json> play_scenario_file(const std::string& name) {
             lines.push_back(nlohmann::json::parse(line));
         }
     }
-    game::LaunchOptions::pending().clear();
     return lines;
 }
 
