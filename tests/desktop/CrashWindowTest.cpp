@@ -34,6 +34,7 @@ struct Box {
 class CrashWindowTest : public ::testing::Test {
 protected:
     void start(std::vector<const char*> extra) {
+        desktop.reset(); // the options below are the next world's
         auto game = game::hooks();
         platform::DesktopOptions options;
         std::vector<const char*> argv = {"crash_window_test", "--seed",     "7",      "--data-dir",
@@ -42,7 +43,6 @@ protected:
         const auto problem = options.parse(static_cast<int>(argv.size()), argv.data(), game);
         ASSERT_FALSE(problem) << *problem;
         options.frames = 1; // the fixed frame clock: every run sees the same frames
-        desktop.reset();    // its singletons must be gone before the next scene
         desktop = std::make_unique<platform::DesktopPlatform>(options, game);
         frames(10);
     }
