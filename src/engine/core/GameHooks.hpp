@@ -54,6 +54,10 @@ struct GameHooks {
     std::function<std::string(engine::World&, const BotRequest&,
                               const std::function<void()>& next_frame)>
         play_bot;
+    // Watches what must always hold in the game, after every tick of the
+    // world (the headless runner's --check-invariants). The returned call
+    // gives the first breach in words, with its frame and values, or nothing.
+    std::function<std::function<std::optional<std::string>()>(engine::World&)> watch_invariants;
 };
 
 } // namespace engine

@@ -3,6 +3,7 @@
 #include "engine/core/World.hpp"
 #include "game/bot/BotRun.hpp"
 #include "game/core/GameManager.hpp"
+#include "game/diagnostics/InvariantChecker.hpp"
 #include "game/scenes/FrameRateReadouts.hpp"
 #include "game/scenes/GameplayScene.hpp"
 #include "game/scenes/LaunchOptions.hpp"
@@ -42,6 +43,11 @@ engine::GameHooks hooks() {
     hooks.play_bot = [](engine::World& world, const engine::BotRequest& request,
                         const std::function<void()>& next_frame) {
         return bot::BotRun::play(world, request, next_frame).to_json();
+    };
+    hooks.watch_invariants = [](engine::World& world) {
+        auto checker = std::make_shared<InvariantChecker>();
+        world.add_system(checker);
+        return std::function<std::optional<std::string>()>([checker] { return checker->breach(); });
     };
     hooks.on_focus_lost = [](engine::World&) {
         // Only a run being driven pauses; the results, revive offer and an open

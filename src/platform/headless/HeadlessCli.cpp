@@ -16,6 +16,12 @@ namespace platform {
 namespace {
 
 constexpr int exit_usage = 2;
+constexpr int exit_breach = 1;
+
+// Thrown from the frame loop at the first broken invariant, to end any kind of run there.
+struct InvariantBreach {
+    std::string what;
+};
 
 #ifndef LANERUSH_VERSION
 #define LANERUSH_VERSION "unknown"
@@ -42,6 +48,9 @@ engine::OptionTable option_table(const engine::GameHooks& game) {
             {"bot", "", "let the game's driver play one run and print its outcome as JSON"},
             {"minutes", "T", "with --bot: stop the run after T minutes of game time (5)"},
             {"mission", "1..20", "with --bot: play that story mission, set up as its screen does"},
+            {"check-invariants", "",
+             "after every tick check what must always hold in the game; the first breach "
+             "is named with its frame and values and exits 1"},
         });
     if (!game.options.empty()) {
         options.section("Game:", game.options);
@@ -74,6 +83,7 @@ struct Options {
     HeadlessOptions headless;
     bool verbose = false;
     bool bot = false;
+    bool check_invariants = false;
     std::optional<double> minutes;
     int mission = 0;
 };
@@ -130,6 +140,10 @@ std::string parse_options(int argc, char** argv, Options& options, const engine:
         }
         if (option == "--bot") {
             options.bot = true;
+            continue;
+        }
+        if (option == "--check-invariants") {
+            options.check_invariants = true;
             continue;
         }
         if (known->values.empty() && game.set_option) {
@@ -230,6 +244,9 @@ std::string parse_options(int argc, char** argv, Options& options, const engine:
     return {};
 }
 
+int run_chosen(HeadlessPlatform& platform, const Options& options, const engine::GameHooks& game,
+               engine::GameFiles* files);
+
 } // namespace
 
 int run_headless_cli(int argc, char** argv, const engine::GameHooks& game) {
@@ -275,7 +292,29 @@ int run_headless_cli(int argc, char** argv, const engine::GameHooks& game) {
         platform.world().set_service<engine::Store>(files->store());
     }
     game.register_scenes(platform.world());
+    if (options.check_invariants) {
+        if (!game.watch_invariants) {
+            std::cerr << "lanerush-headless: this game names no invariants to check\n";
+            return exit_usage;
+        }
+        platform.set_after_frame([breach = game.watch_invariants(platform.world())] {
+            if (auto found = breach()) {
+                throw InvariantBreach{*found};
+            }
+        });
+    }
+    try {
+        return run_chosen(platform, options, game, files.get());
+    } catch (const InvariantBreach& breach) {
+        std::cerr << "lanerush-headless: invariant broken at " << breach.what << "\n";
+        return exit_breach;
+    }
+}
 
+namespace {
+
+int run_chosen(HeadlessPlatform& platform, const Options& options, const engine::GameHooks& game,
+               engine::GameFiles* files) {
     if (options.bot) {
         if (!game.play_bot) {
             std::cerr << "lanerush-headless: this game has no driver to play it\n";
@@ -315,5 +354,7 @@ int run_headless_cli(int argc, char** argv, const engine::GameHooks& game) {
               << " s of game time, " << platform.world().objects().size() << " objects)\n";
     return 0;
 }
+
+} // namespace
 
 } // namespace platform

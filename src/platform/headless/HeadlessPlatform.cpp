@@ -39,6 +39,9 @@ HeadlessPlatform::~HeadlessPlatform() {
 void HeadlessPlatform::run_frames(long long frames) {
     for (long long i = 0; i < frames; ++i) {
         world_->run_frame(frame_time_);
+        if (after_frame_) {
+            after_frame_();
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include "engine/services/Store.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -49,6 +50,8 @@ public:
 
     // Displayed frames, each running the ticks its real time owes.
     void run_frames(long long frames);
+    // Called after every frame run_frames runs: a watch kept over the run.
+    void set_after_frame(std::function<void()> after) { after_frame_ = std::move(after); }
 
 private:
     std::shared_ptr<engine::MemoryStore> store_;
@@ -63,6 +66,7 @@ private:
     std::shared_ptr<engine::RenderSettings> look_;
     std::unique_ptr<engine::World> world_;
     double frame_time_;
+    std::function<void()> after_frame_;
 };
 
 } // namespace platform

@@ -1,6 +1,9 @@
 #include "platform/headless/HeadlessCli.hpp"
 
+#include <cstdint>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,9 +15,10 @@ struct Answer {
     std::string err;
 };
 
-Answer run(std::vector<const char*> args) {
-    engine::GameHooks game;
-    game.register_scenes = [](engine::World&) {};
+Answer run(std::vector<const char*> args, engine::GameHooks game = {}) {
+    if (!game.register_scenes) {
+        game.register_scenes = [](engine::World&) {};
+    }
     game.options = {{"weather", "day|night|rain", "the sky"}};
     game.set_option = [](std::string_view, std::string_view) -> std::optional<std::string> {
         return std::nullopt;
@@ -69,6 +73,67 @@ TEST(HeadlessCli, AWarnedOptionStillRuns) {
         << answer.err;
     // Refused for the scene it names, not for the warned option.
     EXPECT_NE(answer.err.find("there is no scene named \"Nowhere\""), std::string::npos)
+        << answer.err;
+}
+
+// A game whose one invariant breaks at the given tick; its driver plays 30 frames.
+engine::GameHooks breaking_at(std::uint64_t tick) {
+    engine::GameHooks game;
+    game.register_scenes = [](engine::World& world) { world.register_scene("Road", [](auto&) {}); };
+    game.play_bot = [](engine::World&, const engine::BotRequest&,
+                       const std::function<void()>& next_frame) {
+        for (int i = 0; i < 30; ++i) {
+            next_frame();
+        }
+        return std::string("{\"result\":\"over\"}");
+    };
+    game.watch_invariants = [tick](engine::World& world) {
+        return std::function<std::optional<std::string>()>(
+            [&world, tick]() -> std::optional<std::string> {
+                const auto now = world.time().frame_count;
+                if (now < tick) {
+                    return std::nullopt;
+                }
+                return "frame " + std::to_string(tick) + ": the road ran out";
+            });
+    };
+    return game;
+}
+
+TEST(HeadlessCli, TheFirstBrokenInvariantEndsAnyRunWithExitOne) {
+    struct Case {
+        std::vector<const char*> args;
+        std::uint64_t breaks_at;
+        int code;
+        const char* out;
+        const char* err;
+    };
+    const Case cases[] = {
+        {{"--scene", "Road", "--frames", "20", "--check-invariants"},
+         12,
+         1,
+         "",
+         "lanerush-headless: invariant broken at frame 12: the road ran out"},
+        {{"--bot", "--check-invariants"}, 3, 1, "", "invariant broken at frame 3"},
+        {{"--scene", "Road", "--frames", "20", "--check-invariants"}, 21, 0, "ran 20 frames", ""},
+        {{"--bot", "--check-invariants"}, 31, 0, "{\"result\":\"over\"}", ""},
+        {{"--scene", "Road", "--frames", "20"}, 1, 0, "ran 20 frames", ""},
+    };
+    for (const auto& c : cases) {
+        const auto answer = run(c.args, breaking_at(c.breaks_at));
+        EXPECT_EQ(answer.code, c.code) << c.args[0] << " " << c.breaks_at;
+        EXPECT_NE(answer.out.find(c.out), std::string::npos) << answer.out;
+        EXPECT_NE(answer.err.find(c.err), std::string::npos) << answer.err;
+        if (c.code == 1) {
+            EXPECT_EQ(answer.out, "") << "a broken run reports no outcome";
+        }
+    }
+}
+
+TEST(HeadlessCli, AGameWithoutInvariantsRefusesTheirCheck) {
+    const auto answer = run({"--scene", "Nowhere", "--frames", "1", "--check-invariants"});
+    EXPECT_EQ(answer.code, 2);
+    EXPECT_NE(answer.err.find("this game names no invariants to check"), std::string::npos)
         << answer.err;
 }
 
