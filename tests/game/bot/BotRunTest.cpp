@@ -16,15 +16,13 @@ using game::bot::BotReport;
 // A whole run with the driver at the wheel, in a fresh headless game.
 class BotRunTest : public ::testing::Test {
 protected:
-    void TearDown() override { game::LaunchOptions::pending().clear(); }
-
+    // The options are given before the world is made, as on the command line.
     BotReport play(engine::BotRequest request,
                    std::initializer_list<std::pair<const char*, const char*>> options = {}) {
-        game::LaunchOptions::pending().clear();
+        platform.reset();
         for (const auto& [name, value] : options) {
             EXPECT_FALSE(game::LaunchOptions::pending().set(name, value)) << name;
         }
-        platform.reset();
         platform::HeadlessOptions headless;
         headless.seed = request.seed;
         platform = std::make_unique<platform::HeadlessPlatform>(headless);
