@@ -65,6 +65,19 @@ struct LocalAdProvider::Core {
         return std::exchange(viewer, std::nullopt);
     }
 
+    // Caller holds the lock; the job leaves the list.
+    std::function<void()> take_due() {
+        auto next = std::min_element(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) {
+            return a.due != b.due ? a.due < b.due : a.order < b.order;
+        });
+        if (next == jobs.end() || next->due > now()) {
+            return {};
+        }
+        auto run = std::move(next->run);
+        jobs.erase(next);
+        return run;
+    }
+
     void work() {
         std::unique_lock lock(mutex);
         while (!stopping) {
@@ -168,16 +181,34 @@ LocalAdProvider::LocalAdProvider(std::shared_ptr<MainThreadQueue> queue)
 
 LocalAdProvider::LocalAdProvider(std::shared_ptr<MainThreadQueue> queue, Options options)
     : AdService(std::move(queue)), core_(std::make_shared<Core>(std::move(options))) {
-    worker_ = std::thread([core = core_.get()] { core->work(); });
+    if (core_->options.own_thread) {
+        worker_ = std::thread([core = core_.get()] { core->work(); });
+    }
 }
 
 LocalAdProvider::~LocalAdProvider() {
+    if (!worker_.joinable()) {
+        return;
+    }
     {
         std::lock_guard lock(core_->mutex);
         core_->stopping = true;
     }
     core_->wake.notify_all();
     worker_.join();
+}
+
+void LocalAdProvider::run_due() {
+    if (worker_.joinable()) {
+        return;
+    }
+    std::unique_lock lock(core_->mutex);
+    // A job may schedule more that are due at once (a card's opening report).
+    while (auto run = core_->take_due()) {
+        lock.unlock();
+        run();
+        lock.lock();
+    }
 }
 
 void LocalAdProvider::set_presenter(Presenter presenter) {

@@ -27,6 +27,9 @@ public:
         // Monotonic seconds, read from both threads; the steady clock when
         // empty. A test that moves its own clock calls clock_moved().
         std::function<double()> clock;
+        // False where there are no threads (a browser's page): the owner then
+        // calls run_due() every frame, and the reports come from there.
+        bool own_thread = true;
     };
     // Asked, on the main thread, to put the card on screen; the front end then
     // reads card() each frame until it is no longer showing.
@@ -45,6 +48,9 @@ public:
     bool skip();
     // Wakes the worker to look at the clock again.
     void clock_moved();
+    // Without a thread of its own: runs what is due by now. Does nothing when
+    // the provider has its thread.
+    void run_due();
 
     std::unique_ptr<RewardedVideo> create_rewarded_video(const std::string& unit_id) override;
     std::string rewarded_test_unit_id() const override { return "local-rewarded-test-unit"; }

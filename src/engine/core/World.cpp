@@ -541,7 +541,7 @@ void World::run_routines(bool end_of_frame) {
             schedule(entry);
         }
     }
-    std::erase_if(routines_, [](const RoutineEntry& entry) {
+    std::erase_if(routines_, [](RoutineEntry& entry) {
         if (entry.cancelled) {
             entry.coroutine.destroy();
         }
@@ -596,7 +596,7 @@ void World::destroy_pending() {
     if (!any) {
         return;
     }
-    std::erase_if(routines_, [](const RoutineEntry& entry) {
+    std::erase_if(routines_, [](RoutineEntry& entry) {
         if (entry.cancelled) {
             entry.coroutine.destroy();
         }

@@ -633,6 +633,9 @@ bool FileStore::save() {
     saved_ = values();
     saved_exists_ = true;
     file_is_whole_ = true;
+    if (written_hook_) {
+        written_hook_();
+    }
     return true;
 }
 

@@ -119,6 +119,10 @@ public:
     // when there is nothing new.
     std::string take_notice();
 
+    // Called after each flush that wrote the file, where the written file
+    // must still be handed on to lasting storage (a browser's database).
+    void set_written_hook(std::function<void()> hook) { written_hook_ = std::move(hook); }
+
     // For tests: called before each step of a flush. A hook that throws or
     // ends the process stands in for a crash at that point.
     void set_step_hook(std::function<void(Step)> hook) { step_hook_ = std::move(hook); }
@@ -157,6 +161,7 @@ private:
     std::string notice_;
     std::string last_failure_;
     std::function<void(Step)> step_hook_;
+    std::function<void()> written_hook_;
 };
 
 const char* step_name(FileStore::Step step);

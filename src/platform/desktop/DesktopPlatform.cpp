@@ -16,6 +16,7 @@
 #include "engine/services/PlatformServices.hpp"
 #include "engine/services/Settings.hpp"
 #include "platform/desktop/FontCache.hpp"
+#include "platform/desktop/Gl.hpp"
 #include "platform/desktop/GlContextChoice.hpp"
 #include "platform/desktop/InputRouter.hpp"
 #include "platform/desktop/MemoryUse.hpp"
@@ -25,10 +26,13 @@
 #include "platform/desktop/SdlMixer.hpp"
 #include "platform/desktop/UiRenderer.hpp"
 
-#include <epoxy/gl.h>
 #include <stb_image_write.h>
 #include <stdexcept>
 #include <thread>
+
+#ifdef __EMSCRIPTEN__
+extern "C" int lanerush_open_address(const char* url); // the page's, in web/library.js
+#endif
 
 namespace platform {
 namespace {
@@ -102,9 +106,12 @@ DesktopPlatform::DesktopPlatform(const DesktopOptions& options, const engine::Ga
     SDL_SetWindowMinimumSize(window_, 480, 270);
     // A pace of its own, or none to keep: no waiting for the display.
     SDL_GL_SetSwapInterval(fixed_clock_ || options.display_fps > 0 ? 0 : 1);
+#ifndef __EMSCRIPTEN__
+    // WebGL has no switch: a context asked for with samples always smooths.
     if (samples_ > 0) {
         glEnable(GL_MULTISAMPLE);
     }
+#endif
     startup_.mark("window and GL context", true);
 
     install_services(options);
@@ -148,20 +155,31 @@ void DesktopPlatform::start_font(const DesktopOptions& options) {
     const bool write_cache = files_->saving();
     std::promise<FontCache::Opened> ready;
     font_ready_ = ready.get_future();
-    font_worker_ = std::jthread([cache, write_cache, ready = std::move(ready)]() mutable {
+    auto job = [cache, write_cache, ready = std::move(ready)]() mutable {
         auto opened = FontCache::open(font_file(), cache);
         const std::string to_write = std::move(opened.to_write);
         ready.set_value(std::move(opened));
         if (write_cache && !to_write.empty()) {
             FontCache::write(cache, to_write);
         }
-    });
+    };
+#ifdef __EMSCRIPTEN__
+    job(); // a browser's page has one thread
+#else
+    font_worker_ = std::jthread(std::move(job));
+#endif
 }
 
 void DesktopPlatform::open_window(const DesktopOptions& options) {
+#ifdef __EMSCRIPTEN__
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     const bool automatic = options.msaa == GlContextChoice::automatic;
@@ -233,8 +251,19 @@ void DesktopPlatform::install_services(const DesktopOptions& options) {
     screen_ = std::make_shared<engine::Screen>();
     store_ = files_->store();
     auto analytics = files_->analytics(settings->analytics_enabled);
+#ifdef __EMSCRIPTEN__
+    // A page opens addresses in a tab of its own; it has no programs to start.
+    device_ = std::make_shared<engine::DesktopDevice>([](const std::vector<std::string>& argv) {
+        return argv.size() == 2 && lanerush_open_address(argv[1].c_str()) != 0;
+    });
+    // Nor any routing tables: the page itself came over the network.
+    device_->set_network_override(settings->network == engine::Device::Network::Auto
+                                      ? engine::Device::Network::Online
+                                      : settings->network);
+#else
     device_ = std::make_shared<engine::DesktopDevice>();
     device_->set_network_override(settings->network);
+#endif
     if (!settings->network_probe.empty()) {
         device_->set_probe_address(settings->network_probe);
     }
@@ -242,7 +271,12 @@ void DesktopPlatform::install_services(const DesktopOptions& options) {
         [](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; });
     device_->set_quit_handler([this] { quit_ = true; });
     queue_ = std::make_shared<engine::MainThreadQueue>();
-    ads_ = std::make_shared<engine::LocalAdProvider>(queue_);
+    engine::LocalAdProvider::Options ad_options;
+#ifdef __EMSCRIPTEN__
+    // The browser's page has one thread: the frame loop runs the card's timing.
+    ad_options.own_thread = false;
+#endif
+    ads_ = std::make_shared<engine::LocalAdProvider>(queue_, std::move(ad_options));
     mixer_ =
         std::make_shared<SdlMixer>(options.sound ? SdlMixer::Device::Open : SdlMixer::Device::None);
 
@@ -306,6 +340,14 @@ void DesktopPlatform::flush_store() {
     if (store_) {
         store_->flush();
     }
+}
+
+void DesktopPlatform::set_motion_reading(glm::vec3 reading_in_g) {
+    router_->set_accelerometer_reading(reading_in_g);
+}
+
+engine::FileStore& DesktopPlatform::store() {
+    return *store_;
 }
 
 void DesktopPlatform::focus_lost() {
@@ -407,6 +449,7 @@ void DesktopPlatform::draw() {
 
 void DesktopPlatform::frame() {
     handle_events();
+    ads_->run_due();
     const auto now = std::chrono::steady_clock::now();
     double dt = std::chrono::duration<double>(now - last_frame_).count();
     last_frame_ = now;
@@ -421,6 +464,7 @@ void DesktopPlatform::frame() {
     }
     draw();
     SDL_GL_SwapWindow(window_);
+    ++frames_drawn_;
     if (first_frame_seconds_ < 0) {
         first_frame_seconds_ =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();

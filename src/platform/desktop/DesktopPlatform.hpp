@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <future>
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -81,6 +82,14 @@ public:
     // The font atlas came from the data folder's cache rather than being built.
     bool font_from_cache() const { return font_from_cache_; }
     void set_fullscreen(bool fullscreen);
+    // Lets go of every control, pauses the run and saves: the window lost
+    // focus, or the page it lives in was hidden.
+    void focus_lost();
+    // An accelerometer reading from outside SDL (a browser's motion events),
+    // in g as the engine reads it; from the first one on it steers.
+    void set_motion_reading(glm::vec3 reading_in_g);
+    engine::FileStore& store();
+    long long frames_drawn() const { return frames_drawn_; }
 
 private:
     void start_font(const DesktopOptions& options);
@@ -89,7 +98,6 @@ private:
     void install_services(const DesktopOptions& options);
     void report_startup() const;
     void handle_events();
-    void focus_lost();
     void flush_store();
     bool tap_card(glm::vec2 at);
     // Sleeps out the rest of the frame when the window keeps a pace of its own.
@@ -128,6 +136,7 @@ private:
     double notice_until_ = 0;
     bool start_notice_shown_ = false;
     double first_frame_seconds_ = -1;
+    long long frames_drawn_ = 0;
     float last_real_dt_ = 0;
     std::array<long long, 4> frames_by_ticks_{}; // frames that ran 0, 1, 2, 3+ ticks
     bool fullscreen_ = false;

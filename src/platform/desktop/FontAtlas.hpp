@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/desktop/Gl.hpp"
+
 #include <cstdint>
-#include <epoxy/gl.h>
 #include <filesystem>
 #include <glm/vec2.hpp>
 #include <optional>

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <epoxy/gl.h>
+#include "platform/desktop/Gl.hpp"
+
 #include <string>
 
 namespace platform {

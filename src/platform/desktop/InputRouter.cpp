@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/trigonometric.hpp>
 
 namespace platform {
 
@@ -316,9 +317,24 @@ void InputRouter::handle(const SDL_Event& event, engine::World& world, glm::vec2
     }
 }
 
+void InputRouter::set_accelerometer_reading(glm::vec3 reading) {
+    outside_sensor_ = true;
+    sensor_reading_ = reading;
+}
+
+glm::vec3 InputRouter::from_browser_motion(glm::vec3 metres_per_second2, int screen_angle) {
+    // The browser reports the push that holds the device up, the engine the
+    // pull of gravity: opposite signs. A turned screen turns its axes with it.
+    const float turn = glm::radians(static_cast<float>(screen_angle));
+    const float c = std::cos(turn);
+    const float s = std::sin(turn);
+    const glm::vec3 device = -metres_per_second2 / SDL_STANDARD_GRAVITY;
+    return {c * device.x - s * device.y, s * device.x + c * device.y, device.z};
+}
+
 void InputRouter::update_tilt(glm::vec2 window_size, bool mouse_in_window) {
-    input_.set_tilt_sensor(sensor_ != nullptr);
-    if (sensor_) {
+    input_.set_tilt_sensor(has_accelerometer());
+    if (has_accelerometer()) {
         input_.set_acceleration(sensor_reading_);
         return;
     }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 #include <map>
 #include <optional>
 
@@ -55,7 +56,14 @@ public:
     // -1..1 with the dead zone cut out and the rest stretched back to full range.
     static float apply_dead_zone(float value, float dead_zone);
     static std::optional<engine::Key> key_of(SDL_Scancode code);
-    bool has_accelerometer() const { return sensor_ != nullptr; }
+    bool has_accelerometer() const { return sensor_ != nullptr || outside_sensor_; }
+    // A reading in g from an accelerometer that SDL does not know (a browser's
+    // motion events); from the first one on, tilt comes from these alone.
+    void set_accelerometer_reading(glm::vec3 reading);
+    // A browser's motion reading (acceleration with gravity in m/s^2 along the
+    // device's natural axes, the screen turned `screen_angle` degrees) as the
+    // engine reads it: in g along the screen's axes, -1 on z lying face up.
+    static glm::vec3 from_browser_motion(glm::vec3 metres_per_second2, int screen_angle);
 
     enum Source : std::uint8_t {
         Keyboard = 1,
@@ -83,6 +91,7 @@ private:
     float left_trigger_ = 0;
     float right_trigger_ = 0;
     glm::vec3 sensor_reading_{0.0f, 0.0f, -1.0f};
+    bool outside_sensor_ = false;
     float mouse_x_ = 0.5f;
 };
 

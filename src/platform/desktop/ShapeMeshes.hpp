@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/render/MeshRenderer.hpp"
+#include "platform/desktop/Gl.hpp"
 
 #include <array>
-#include <epoxy/gl.h>
 #include <glm/vec3.hpp>
 #include <vector>
 

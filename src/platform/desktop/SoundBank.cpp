@@ -10,10 +10,15 @@ SoundBank::SoundBank() {
     for (auto name : SoundSynth::names()) {
         queue_.emplace_back(name);
     }
+#ifndef __EMSCRIPTEN__
     worker_ = std::thread([this] { work(); });
+#endif
 }
 
 SoundBank::~SoundBank() {
+    if (!worker_.joinable()) {
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -27,6 +32,13 @@ SoundBank::Samples SoundBank::find(const std::string& name) {
     if (auto found = made_.find(name); found != made_.end()) {
         return found->second;
     }
+    if (!worker_.joinable()) {
+        // A browser's page has one thread: the clip is made when first asked for.
+        std::erase(queue_, name);
+        auto samples = std::make_shared<const std::vector<float>>(SoundSynth::make(name));
+        made_.emplace(name, samples);
+        return samples;
+    }
     if (name != making_) {
         std::erase(queue_, name);
         queue_.push_front(name);
@@ -37,6 +49,10 @@ SoundBank::Samples SoundBank::find(const std::string& name) {
 
 void SoundBank::wait_until_made() {
     std::unique_lock lock(mutex_);
+    if (!worker_.joinable()) {
+        queue_.clear(); // each is made when it is asked for
+        return;
+    }
     changed_.wait(lock, [this] { return queue_.empty() && making_.empty(); });
 }
 

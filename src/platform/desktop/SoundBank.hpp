@@ -14,6 +14,7 @@ namespace platform {
 // The synthesised clips, made on a worker thread so that none of them is on
 // the first frame's path. The game's own clips are made in the order a
 // session needs them; a clip asked for before its turn goes to the front.
+// In a browser's page, which has one thread, each is made when first asked for.
 class SoundBank {
 public:
     using Samples = std::shared_ptr<const std::vector<float>>;

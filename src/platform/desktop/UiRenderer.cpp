@@ -459,8 +459,8 @@ void UiRenderer::draw_canvas(engine::World& world, engine::Canvas& canvas) {
         const float gap = 4.0f * ui_scale;
         const float ring = std::max(2.0f, 3.0f * ui_scale);
         const float halo = std::max(3.0f, 5.0f * ui_scale);
-        auto grown = [&](float by) {
-            return Rect{rect.min - glm::vec2(by), rect.max + glm::vec2(by)};
+        auto grown = [&ring_rect = rect](float by) {
+            return Rect{ring_rect.min - glm::vec2(by), ring_rect.max + glm::vec2(by)};
         };
         const float radius = corner_radius(rect, ui_scale);
         rounded_rect(grown(gap + ring + halo), {1.0f, 0.85f, 0.35f, 0.28f * alpha},

@@ -53,6 +53,47 @@ TEST(InputRouter, WithoutASensorTheSteeringKeysTiltFullyToTheirSide) {
     EXPECT_FALSE(input.has_tilt_sensor()) << "the game tells the player to use the keys";
 }
 
+// The screen's right edge dips 30 degrees in each way of holding the phone:
+// the engine reads half a g to the right, whichever way the screen is turned.
+TEST(InputRouter, BrowserMotionReadsAlongTheScreenInG) {
+    constexpr float g = SDL_STANDARD_GRAVITY;
+    struct Case {
+        const char* how;
+        glm::vec3 browser;
+        int angle;
+        glm::vec3 engine;
+    };
+    for (const Case& c : {
+             Case{"lying face up", {0, 0, g}, 0, {0, 0, -1}},
+             Case{"upright, right edge down", {-g / 2, 0, 0}, 0, {0.5f, 0, 0}},
+             Case{"landscape, top to the left", {0, g / 2, 0}, 90, {0.5f, 0, 0}},
+             Case{"landscape, top to the right", {0, -g / 2, 0}, 270, {0.5f, 0, 0}},
+             Case{"landscape, top to the right, negative angle", {0, -g / 2, 0}, -90, {0.5f, 0, 0}},
+             Case{"upside down", {g / 2, 0, 0}, 180, {0.5f, 0, 0}},
+             Case{"landscape, top to the left, top edge dipped", {-g / 2, 0, 0}, 90, {0, 0.5f, 0}},
+         }) {
+        const glm::vec3 got = InputRouter::from_browser_motion(c.browser, c.angle);
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_NEAR(got[axis], c.engine[axis], 1e-5f) << c.how << ", axis " << axis;
+        }
+    }
+}
+
+TEST(InputRouter, AnOutsideAccelerometerSteersOverTheKeys) {
+    engine::Input input;
+    InputRouter router(input);
+    router.set_key(engine::Key::RightArrow, InputRouter::Keyboard, true);
+    router.update_tilt({1280, 720}, true);
+    EXPECT_FALSE(router.has_accelerometer());
+
+    router.set_accelerometer_reading({-0.25f, 0.0f, -0.9f});
+    router.update_tilt({1280, 720}, true);
+    EXPECT_TRUE(router.has_accelerometer());
+    EXPECT_TRUE(input.has_tilt_sensor()) << "the game tells the player to tilt";
+    EXPECT_FLOAT_EQ(input.acceleration().x, -0.25f);
+    EXPECT_FLOAT_EQ(input.acceleration().z, -0.9f);
+}
+
 TEST(InputRouter, GameKeysAreMapped) {
     EXPECT_EQ(InputRouter::key_of(SDL_SCANCODE_A), engine::Key::A);
     EXPECT_EQ(InputRouter::key_of(SDL_SCANCODE_SPACE), engine::Key::Space);

@@ -162,4 +162,39 @@ TEST(LocalAdProvider, RunsOnTheSteadyClockByDefault) {
     EXPECT_EQ(journal.take(), Strings{"loaded"});
 }
 
+// Without a thread (a browser's page) nothing happens between frames: each
+// report waits for the owner's run_due() once its time has come.
+TEST(LocalAdProviderWithoutThread, ReportsOnlyFromRunDueOnceTheirTimeHasCome) {
+    auto queue = std::make_shared<MainThreadQueue>();
+    double now = 10;
+    LocalAdProvider::Options options;
+    options.own_thread = false;
+    options.load_delay = 1.5;
+    options.card_seconds = 5;
+    options.clock = [&now] { return now; };
+    LocalAdProvider ads(queue, options);
+    auto video = ads.create_rewarded_video("local-unit");
+    AdJournal journal;
+    journal.watch(*video);
+    const auto frame_at = [&](double seconds) {
+        now = seconds;
+        ads.run_due();
+        queue->drain();
+        return journal.take();
+    };
+
+    video->load({});
+    EXPECT_EQ(frame_at(11.4), Strings{});
+    now = 20;
+    queue->drain();
+    EXPECT_EQ(journal.take(), Strings{}) << "a due load waits for run_due";
+    EXPECT_EQ(frame_at(20), Strings{"loaded"});
+
+    video->show();
+    EXPECT_EQ(frame_at(20), Strings{"opening"});
+    EXPECT_EQ(frame_at(24.9), Strings{});
+    EXPECT_EQ(frame_at(25), (Strings{"reward: coins 500", "closed"}));
+    EXPECT_FALSE(ads.card().showing);
+}
+
 } // namespace

@@ -158,6 +158,35 @@ TEST_F(FileStoreTest, WriteFailureIsLoggedAndTheValuesWaitForTheNextFlush) {
     EXPECT_TRUE(temporaries(folder / "not-yet").empty());
 }
 
+// The hook hands a written file on (a browser copies it to its database):
+// it must run after every write that landed and after nothing else.
+TEST_F(FileStoreTest, TheWrittenHookRunsOnlyAfterAWriteThatLanded) {
+    auto missing = folder / "not-yet" / "progress.json";
+    FileStore store(missing);
+    int written = 0;
+    int cash = 700;
+    store.set_written_hook([&] {
+        ++written;
+        EXPECT_EQ(FileStore(missing).get_int("Cash"), cash) << "the file is whole when it runs";
+    });
+    store.set_int("Cash", cash);
+    store.flush();
+    EXPECT_EQ(written, 0) << "the folder is missing";
+
+    std::filesystem::create_directory(folder / "not-yet");
+    store.flush();
+    EXPECT_EQ(written, 1);
+    store.flush();
+    EXPECT_EQ(written, 1) << "nothing changed since";
+    store.set_int("Cash", 700);
+    store.flush();
+    EXPECT_EQ(written, 1) << "the same value again";
+    cash = 800;
+    store.set_int("Cash", cash);
+    store.flush();
+    EXPECT_EQ(written, 2);
+}
+
 // --- interrupted flushes ---------------------------------------------------
 
 struct Interruption {

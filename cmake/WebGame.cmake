@@ -1,0 +1,34 @@
+# The browser build of the game: the desktop front end and the page's own
+# glue, linked into build/web/index.html with its wasm and data. Tests,
+# benchmarks and installing are the machine build's.
+file(GLOB_RECURSE DESKTOP_SOURCES CONFIGURE_DEPENDS src/platform/desktop/*.cpp)
+file(GLOB_RECURSE WEB_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
+
+# Debian's stb library holds the implementations for the machine; the browser compiles its own.
+set(STB_SOURCE ${CMAKE_BINARY_DIR}/generated/StbImplementations.cpp)
+file(WRITE ${STB_SOURCE}.in "#define STB_TRUETYPE_IMPLEMENTATION\n#define STB_IMAGE_WRITE_IMPLEMENTATION\n"
+                            "#include <stb_truetype.h>\n#include <stb_image_write.h>\n")
+configure_file(${STB_SOURCE}.in ${STB_SOURCE} COPYONLY)
+set_source_files_properties(${STB_SOURCE} PROPERTIES COMPILE_OPTIONS "-w")
+
+add_library(platform_web STATIC ${DESKTOP_SOURCES} ${WEB_SOURCES} ${STB_SOURCE})
+target_link_libraries(platform_web PUBLIC engine SDL2::SDL2)
+target_include_directories(platform_web SYSTEM PRIVATE ${web_headers})
+# The font is packed into the page's data at /data/fonts, beside the binary at /.
+set_property(SOURCE src/platform/desktop/DesktopPlatform.cpp APPEND
+             PROPERTY COMPILE_DEFINITIONS LANERUSH_DATA_FROM_BIN="data")
+
+set(web_shell ${CMAKE_SOURCE_DIR}/src/platform/web/index.html)
+set(web_library ${CMAKE_SOURCE_DIR}/src/platform/web/library.js)
+set(web_font /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
+add_executable(lanerush src/app/web_main.cpp)
+set_target_properties(lanerush PROPERTIES OUTPUT_NAME index SUFFIX .html
+                                          LINK_DEPENDS "${web_shell};${web_library};${web_font}")
+target_link_libraries(lanerush PRIVATE platform_web game)
+target_link_options(lanerush PRIVATE
+  # The page is small and kept readable (the toolchain's minifier fails here).
+  -sENVIRONMENT=web -sMINIFY_HTML=0 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1
+  -sEXPORTED_FUNCTIONS=_main,_lanerush_frames,_lanerush_first_frame_seconds,_lanerush_stored_int,_lanerush_tilt
+  -sEXPORTED_RUNTIME_METHODS=ccall
+  -lidbfs.js --js-library ${web_library} --shell-file ${web_shell}
+  --preload-file ${web_font}@/data/fonts/DejaVuSans-Bold.ttf)

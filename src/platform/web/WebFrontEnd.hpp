@@ -1,0 +1,22 @@
+#pragma once
+
+#include "engine/core/GameHooks.hpp"
+
+namespace platform {
+
+// The game in a browser's page: the desktop front end in a WebGL 2 canvas,
+// stepped by the page's frame loop. Progress lives in /save, a folder the
+// page keeps in the browser's database: it is read back before the game
+// starts, and copied there after each write of the progress file. A page
+// that is hidden pauses the run and saves; the phone's motion sensor steers.
+class WebFrontEnd {
+public:
+    // The folder the page keeps; the page mounts it before main() runs.
+    static constexpr const char* save_folder = "/save";
+
+    // Starts the game and hands the frame loop to the browser; returns only
+    // when the game cannot start, with its exit status.
+    static int run(int argc, char** argv, const engine::GameHooks& game);
+};
+
+} // namespace platform
