@@ -1,6 +1,7 @@
 #include "platform/web/WebFrontEnd.hpp"
 
 #include "engine/core/Log.hpp"
+#include "engine/core/GameObject.hpp"
 #include "engine/core/World.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/services/FileStore.hpp"
@@ -101,6 +102,15 @@ EMSCRIPTEN_KEEPALIVE double lanerush_first_frame_seconds() {
 
 EMSCRIPTEN_KEEPALIVE int lanerush_stored_int(const char* key) {
     return platform::page_game ? platform::page_game->store().get_int(key) : 0;
+}
+
+// Where the first object with the tag stands along one world axis (0 x, 1 y, 2 z).
+EMSCRIPTEN_KEEPALIVE double lanerush_tagged_position(const char* tag, int axis) {
+    if (!platform::page_game || axis < 0 || axis > 2) {
+        return 0;
+    }
+    const auto* found = platform::page_game->world().find_with_tag(tag);
+    return found ? found->position()[axis] : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE double lanerush_tilt() {
