@@ -28,7 +28,7 @@ target_link_libraries(lanerush PRIVATE platform_web game)
 target_link_options(lanerush PRIVATE
   # The page is small and kept readable (the toolchain's minifier fails here).
   -sENVIRONMENT=web -sMINIFY_HTML=0 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1
-  -sEXPORTED_FUNCTIONS=_main,_lanerush_frames,_lanerush_first_frame_seconds,_lanerush_stored_int,_lanerush_tilt,_lanerush_tagged_position
+  -sEXPORTED_FUNCTIONS=_main,_lanerush_frames,_lanerush_first_frame_seconds,_lanerush_stored_int,_lanerush_stored_float,_lanerush_tilt,_lanerush_tagged_position
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
   -lidbfs.js --js-library ${web_library} --shell-file ${web_shell}
   --preload-file ${web_font}@/data/fonts/DejaVuSans-Bold.ttf)

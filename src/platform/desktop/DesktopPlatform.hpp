@@ -111,7 +111,9 @@ private:
     std::unique_ptr<engine::GameFiles> files_;
     // Reads or builds the font atlas, then writes its cache: it ends before the folder's lock.
     std::future<FontCache::Opened> font_ready_;
-    std::jthread font_worker_;
+#ifndef __EMSCRIPTEN__
+    std::jthread font_worker_; // a browser's page has one thread, and reads the font on it
+#endif
     int samples_ = 0;
     bool font_from_cache_ = false;
     std::string renderer_;

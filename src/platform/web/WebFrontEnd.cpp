@@ -1,7 +1,7 @@
 #include "platform/web/WebFrontEnd.hpp"
 
-#include "engine/core/Log.hpp"
 #include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/services/FileStore.hpp"
@@ -9,6 +9,7 @@
 #include "platform/desktop/DesktopPlatform.hpp"
 #include "platform/desktop/InputRouter.hpp"
 
+#include <cmath>
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <exception>
@@ -47,9 +48,11 @@ EM_BOOL visibility_changed(int, const EmscriptenVisibilityChangeEvent* event, vo
 }
 
 EM_BOOL motion(int, const EmscriptenDeviceMotionEvent* event, void*) {
-    // Desktop browsers send motion events with nothing measured.
-    if (!page_game || !(event->supportedFields &
-                        EMSCRIPTEN_DEVICE_MOTION_EVENT_SUPPORTS_ACCELERATION_INCLUDING_GRAVITY)) {
+    // Desktop browsers send motion events with nothing measured, which arrive
+    // as NaN (the toolchain leaves the event's list of measured fields unset).
+    if (!page_game || !std::isfinite(event->accelerationIncludingGravityX) ||
+        !std::isfinite(event->accelerationIncludingGravityY) ||
+        !std::isfinite(event->accelerationIncludingGravityZ)) {
         return EM_FALSE;
     }
     const glm::vec3 reading(static_cast<float>(event->accelerationIncludingGravityX),
@@ -102,6 +105,10 @@ EMSCRIPTEN_KEEPALIVE double lanerush_first_frame_seconds() {
 
 EMSCRIPTEN_KEEPALIVE int lanerush_stored_int(const char* key) {
     return platform::page_game ? platform::page_game->store().get_int(key) : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE double lanerush_stored_float(const char* key) {
+    return platform::page_game ? platform::page_game->store().get_float(key) : 0;
 }
 
 // Where the first object with the tag stands along one world axis (0 x, 1 y, 2 z).
