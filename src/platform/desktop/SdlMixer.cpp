@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
+#ifdef __EMSCRIPTEN__
+extern "C" int lanerush_audio_running(); // the page's, in web/library.js
+#endif
+
 namespace platform {
 
 SdlMixer::SdlMixer(Device device) {
@@ -120,7 +124,7 @@ void SdlMixer::mix(float* out, int frames) {
 }
 
 void SdlMixer::update(double real_seconds) {
-    if (device_) {
+    if (device_ && device_running()) {
         return;
     }
     std::lock_guard lock(mutex_);
@@ -130,6 +134,16 @@ void SdlMixer::update(double real_seconds) {
         }
     }
     std::erase_if(voices_, [](const auto& entry) { return entry.second.ended; });
+}
+
+bool SdlMixer::device_running() const {
+#ifdef __EMSCRIPTEN__
+    // A page's sound stays stopped until the player first touches it; the
+    // game must not wait on voices that nobody hears until then.
+    return lanerush_audio_running() != 0;
+#else
+    return true;
+#endif
 }
 
 std::size_t SdlMixer::voice_count() const {

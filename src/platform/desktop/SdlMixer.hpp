@@ -19,7 +19,8 @@ class SoundBank;
 // full scale. The clips are made on a worker once the device is open; a voice
 // whose clip is not made yet waits for it. When no device opens (no sound
 // card, or a dummy driver that refuses) nothing is synthesised and voices
-// still run on the frame clock, silently, so the game behaves the same.
+// still run on the frame clock, silently, so the game behaves the same; so
+// they do in a browser's page until its sound may start.
 class SdlMixer : public engine::Mixer {
 public:
     enum class Device {
@@ -67,6 +68,8 @@ private:
     };
 
     void open_device();
+    // Whether the open device is playing, so that the callback moves the voices on.
+    bool device_running() const;
     // False while the voice's clip is still being made.
     bool has_samples(Voice& voice) const;
     void advance(Voice& voice, double frames) const;

@@ -9,6 +9,7 @@
 #include "platform/desktop/DesktopPlatform.hpp"
 #include "platform/desktop/InputRouter.hpp"
 
+#include <cerrno>
 #include <cmath>
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -17,6 +18,14 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// The browser's file systems take no hard links, which the toolchain's C
+// library reports as too many links; say it as a file system without them
+// does, so that the progress file keeps its older backup and still saves.
+extern "C" int link(const char*, const char*) {
+    errno = EPERM;
+    return -1;
+}
 
 // The page's, in library.js.
 extern "C" {
