@@ -203,7 +203,14 @@ async function hide(page) {
 }
 
 test('the page draws the main menu', async () => {
-  const page = await openGame();
+  const page = await context.newPage();
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(address);
+  await page.waitForFunction(
+    () => typeof Module !== 'undefined' && Module.calledRun && Number(Module._lanerush_frames()) >= 1,
+    null, { timeout: 60000, polling: 'raf' });
+  const opened = await page.evaluate(() => performance.now());
+  await settle(page, 1000);
   const [play, title, corner] = await share(page, 'main-menu.png', [
     [480, 330, 800, 410, 'green'],  // the PLAY button
     [340, 120, 940, 210, 'yellow'], // the title
@@ -214,7 +221,8 @@ test('the page draws the main menu', async () => {
   assert.ok(corner > 0.9, `the background is dark blue (${corner})`);
   const seconds = await page.evaluate(() => Module._lanerush_first_frame_seconds());
   assert.ok(seconds > 0, 'the game timed its first frame');
-  console.log(`first frame ${Math.round(seconds * 1000)} ms after main() started`);
+  console.log(`first frame ${Math.round(opened)} ms after the page was asked for, ` +
+              `${Math.round(seconds * 1000)} ms of it after the game's main() started`);
   await page.close();
 });
 
