@@ -1,6 +1,6 @@
 #pragma once
 
-#include <epoxy/gl.h>
+#include "platform/desktop/Gl.hpp"
 
 namespace platform {
 
