@@ -1,51 +1,191 @@
-// Frame cost of a whole run without a window: the rules, physics and
-// streaming of "Level_1" with traffic, at the fixed 1/60 s frame.
+// The rules' cost of a frame with the road full of traffic, without a window.
+//
+//   headless_run [--frames N] [--warmup N] [--mode NAME]...
+//
+// For each open mode (one-way, two-way, time-attack, free-ride; or those
+// named by --mode) it starts "Level_1", holds accelerate and lets the run
+// settle for the warm-up frames (default 3600, a minute of game time), then
+// times each of the next N displayed frames of 1/60 s (default 20000) on its
+// own. The player's body passes through the traffic (its solid box is made a
+// trigger), so no crash ends the run and the traffic stays at its cap of 20
+// cars while the contacts are still worked out every step. A time attack gets
+// an hour on its clock for the same reason.
+//
+// One JSON line per mode on standard output, times in microseconds:
+//   {"bench":"rules","mode":"one-way","frames":20000,"speed":106.0,
+//    "cars_mean":19.9,"cars_min":19,"cars_max":20,"objects":..,
+//    "mean_us":..,"p50_us":..,"p99_us":..,"max_us":..,
+//    "frames_over_330us":..,"frames_over_50ms":..}
+// The budget: mean at most 33 us, p99 at most 330 us, no frame over 50 ms.
+#include "engine/physics/BoxCollider.hpp"
+#include "game/core/GameManager.hpp"
 #include "game/scenes/LaunchOptions.hpp"
 #include "game/scenes/Scenes.hpp"
+#include "game/vehicle/PlayerMovement.hpp"
 #include "platform/headless/HeadlessPlatform.hpp"
 
-#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fmt/format.h>
 #include <memory>
+#include <numeric>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
-std::unique_ptr<platform::HeadlessPlatform> started_run(const char* mode) {
-    game::LaunchOptions::pending().clear();
-    game::LaunchOptions::pending().set("mode", mode);
+// Far enough ahead that a car lives long enough at full speed for the
+// traffic to reach its cap.
+constexpr float spawning_distance = 1600.0f;
+
+struct Options {
+    long long frames = 20000;
+    long long warmup = 3600;
+    std::vector<std::string> modes;
+};
+
+struct Figures {
+    std::vector<double> frame_us;
+    std::vector<int> cars;
+    float speed = 0;
+    std::size_t objects = 0;
+};
+
+void usage_and_exit(const char* why) {
+    std::fprintf(stderr,
+                 "headless_run: %s\n"
+                 "usage: headless_run [--frames N] [--warmup N] [--mode "
+                 "one-way|two-way|time-attack|free-ride]...\n",
+                 why);
+    std::exit(2);
+}
+
+long long count_argument(std::string_view text) {
+    char* end = nullptr;
+    const std::string copy(text);
+    const long long value = std::strtoll(copy.c_str(), &end, 10);
+    if (copy.empty() || *end != '\0' || value < 1 || value > 10'000'000) {
+        usage_and_exit("a count must be a whole number from 1 to 10000000");
+    }
+    return value;
+}
+
+Options parse(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        if (i + 1 >= argc) {
+            usage_and_exit("every option takes a value");
+        }
+        const std::string_view value = argv[++i];
+        if (word == "--frames") {
+            options.frames = count_argument(value);
+        } else if (word == "--warmup") {
+            options.warmup = count_argument(value);
+        } else if (word == "--mode") {
+            options.modes.emplace_back(value);
+        } else {
+            usage_and_exit("unknown option");
+        }
+    }
+    if (options.modes.empty()) {
+        options.modes = {"one-way", "two-way", "time-attack", "free-ride"};
+    }
+    return options;
+}
+
+std::unique_ptr<platform::HeadlessPlatform> started_run(const std::string& mode) {
+    auto& launch = game::LaunchOptions::pending();
+    launch.clear();
+    if (auto problem = launch.set("mode", mode)) {
+        usage_and_exit(problem->c_str());
+    }
+    if (mode == "time-attack") {
+        launch.set("timer", "3600");
+    }
     auto headless = std::make_unique<platform::HeadlessPlatform>();
     game::register_scenes(headless->world());
     headless->world().open_scene("Level_1");
+    headless->run_frames(1);
     return headless;
 }
 
-void run_frame(benchmark::State& state, const char* mode) {
+void hold_accelerate_through_traffic(engine::World& world) {
+    if (auto* run = game::GameManager::GM.get()) {
+        run->ToggleAcceleration(true);
+        run->SpawningDistanceFromPlayer = spawning_distance;
+    }
+    if (auto* player = world.find_component<game::PlayerMovement>()) {
+        if (auto* body = player->game_object().get_component<engine::BoxCollider>()) {
+            body->set_trigger(true);
+        }
+    }
+}
+
+int live_cars() {
+    auto* run = game::GameManager::GM.get();
+    return run ? run->NumberOfCarsInTrafic : 0;
+}
+
+Figures measure(const std::string& mode, const Options& options) {
     auto headless = started_run(mode);
-    headless->run_frames(600); // traffic has filled the road by now
-    for (auto _ : state) {
+    hold_accelerate_through_traffic(headless->world());
+    headless->run_frames(options.warmup);
+    Figures figures;
+    figures.frame_us.reserve(static_cast<std::size_t>(options.frames));
+    figures.cars.reserve(static_cast<std::size_t>(options.frames));
+    using clock = std::chrono::steady_clock;
+    for (long long i = 0; i < options.frames; ++i) {
+        const auto before = clock::now();
         headless->run_frames(1);
+        const auto after = clock::now();
+        figures.frame_us.push_back(
+            std::chrono::duration<double, std::micro>(after - before).count());
+        figures.cars.push_back(live_cars());
     }
-    state.counters["objects"] = static_cast<double>(headless->world().objects().size());
-    state.SetItemsProcessed(state.iterations());
+    if (auto* run = game::GameManager::GM.get()) {
+        figures.speed = run->_speed;
+    }
+    figures.objects = headless->world().objects().size();
+    return figures;
 }
 
-void BM_OneWayFrame(benchmark::State& state) {
-    run_frame(state, "one-way");
-}
-void BM_TwoWayFrame(benchmark::State& state) {
-    run_frame(state, "two-way");
+double percentile(std::vector<double> sorted, double fraction) {
+    const auto at = static_cast<std::size_t>(fraction * static_cast<double>(sorted.size() - 1));
+    return sorted[at];
 }
 
-void BM_SceneStart(benchmark::State& state) {
-    for (auto _ : state) {
-        auto headless = started_run("one-way");
-        headless->run_frames(1);
-        benchmark::DoNotOptimize(headless->world().objects().size());
-    }
+void report(const std::string& mode, Figures figures) {
+    auto& times = figures.frame_us;
+    const double mean = std::accumulate(times.begin(), times.end(), 0.0) / double(times.size());
+    const auto over = [&times](double limit) {
+        return std::count_if(times.begin(), times.end(), [limit](double t) { return t > limit; });
+    };
+    const double cars_mean = std::accumulate(figures.cars.begin(), figures.cars.end(), 0.0) /
+                             double(figures.cars.size());
+    const auto [cars_min, cars_max] = std::minmax_element(figures.cars.begin(), figures.cars.end());
+    const long long over_budget = over(330.0);
+    const long long over_limit = over(50'000.0);
+    std::sort(times.begin(), times.end());
+    fmt::print("{{\"bench\":\"rules\",\"mode\":\"{}\",\"frames\":{},\"speed\":{:.1f},"
+               "\"cars_mean\":{:.1f},\"cars_min\":{},\"cars_max\":{},\"objects\":{},"
+               "\"mean_us\":{:.1f},\"p50_us\":{:.1f},\"p99_us\":{:.1f},\"max_us\":{:.1f},"
+               "\"frames_over_330us\":{},\"frames_over_50ms\":{}}}\n",
+               mode, times.size(), figures.speed, cars_mean, *cars_min, *cars_max, figures.objects,
+               mean, percentile(times, 0.5), percentile(times, 0.99), times.back(), over_budget,
+               over_limit);
+    std::fflush(stdout);
 }
 
 } // namespace
 
-BENCHMARK(BM_OneWayFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TwoWayFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SceneStart)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    const Options options = parse(argc, argv);
+    for (const auto& mode : options.modes) {
+        report(mode, measure(mode, options));
+    }
+    return 0;
+}
