@@ -12,6 +12,12 @@ const Time& Component::time() const {
     return owner_->world().time();
 }
 
+void Component::tell_world_enabled_changed() {
+    if (owner_) {
+        owner_->world().component_changed(*this);
+    }
+}
+
 bool Component::is_active_and_enabled() const {
     return enabled_ && owner_ && owner_->active_in_hierarchy() && !owner_->is_destroyed();
 }

@@ -3,9 +3,11 @@
 #include "engine/core/Handle.hpp"
 #include "engine/core/TypeInfo.hpp"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace engine {
 
@@ -36,6 +38,7 @@ public:
     void set_enabled(bool enabled) {
         if (enabled_ != enabled) {
             enabled_ = enabled;
+            tell_world_enabled_changed();
             on_enabled_changed();
         }
     }
@@ -82,11 +85,38 @@ private:
     friend class GameObject;
     friend class World;
 
+    void tell_world_enabled_changed();
+
     GameObject* owner_ = nullptr;
     bool enabled_ = true;
     bool created_ = false;
     bool started_ = false;
+    // What the world keeps of it: its place on its object, its class's list,
+    // the per-frame hooks it has and the hook lists it is on.
+    std::uint32_t slot_ = 0;
+    std::uint32_t class_index_ = 0;
+    std::uint8_t frame_hooks_ = 0;
+    std::uint8_t listed_ = 0;
 };
+
+namespace detail {
+
+template <class Hook> constexpr bool overrides_hook() {
+    return !std::is_same_v<Hook, void (Component::*)()>;
+}
+
+// The per-frame hooks a class overrides, itself or through a base, told by
+// the types of its hooks' member pointers: one it inherits from Component
+// itself is Component's.
+template <class FixedUpdate, class Update, class LateUpdate, class Gui>
+constexpr std::uint8_t frame_hooks_of() {
+    return (overrides_hook<FixedUpdate>() ? frame_hook::fixed_update : 0) |
+           (overrides_hook<Update>() ? frame_hook::update : 0) |
+           (overrides_hook<LateUpdate>() ? frame_hook::late_update : 0) |
+           (overrides_hook<Gui>() ? frame_hook::gui : 0);
+}
+
+} // namespace detail
 
 template <class T> Handle<T> handle_of(T& component) {
     return component.template handle_as<T>();
@@ -99,7 +129,10 @@ template <class T> Handle<T> handle_of(T& component) {
 #define ENGINE_COMPONENT(Class)                                                                    \
 public:                                                                                            \
     static const ::engine::TypeInfo& static_type() {                                               \
-        static const ::engine::TypeInfo info = ::engine::build_type_info<Class>(#Class);           \
+        static const ::engine::TypeInfo info = ::engine::build_type_info<Class>(                   \
+            #Class, ::engine::detail::frame_hooks_of<                                              \
+                        decltype(&Class::on_fixed_update), decltype(&Class::on_update),            \
+                        decltype(&Class::on_late_update), decltype(&Class::on_gui)>());            \
         return info;                                                                               \
     }                                                                                              \
     const ::engine::TypeInfo& type() const override {                                              \

@@ -71,7 +71,11 @@ void GameObject::set_local_pose(const LocalPose& pose) {
 }
 
 void GameObject::refresh_active_in_hierarchy(bool parent_active) {
+    const bool was_active = active_in_hierarchy_;
     active_in_hierarchy_ = parent_active && active_self_;
+    if (was_active != active_in_hierarchy_) {
+        world_->activity_changed(*this);
+    }
     for (auto* child : children_) {
         child->refresh_active_in_hierarchy(active_in_hierarchy_);
     }
@@ -123,6 +127,7 @@ void GameObject::set_parent(GameObject* parent, bool keep_world_pose) {
     if (parent_) {
         parent_->children_.push_back(this);
     }
+    world_->note_structure_change();
     tick_start_pose_.reset();
     if (keep_world_pose) {
         set_position(world_position);
@@ -190,6 +195,7 @@ void GameObject::attach(std::shared_ptr<Component> component) {
     component->owner_ = this;
     Component& attached = *component;
     components_.push_back(std::move(component));
+    world_->register_component(attached, static_cast<std::uint32_t>(components_.size() - 1));
     world_->component_attached(attached);
 }
 

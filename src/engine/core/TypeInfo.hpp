@@ -3,6 +3,7 @@
 #include "engine/core/Handle.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -11,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <variant>
 #include <vector>
 
@@ -55,6 +57,15 @@ struct WireInfo {
     std::function<bool(const Component&)> bound;
 };
 
+// The per-frame hooks a component class may override.
+namespace frame_hook {
+constexpr std::uint8_t fixed_update = 1;
+constexpr std::uint8_t update = 2;
+constexpr std::uint8_t late_update = 4;
+constexpr std::uint8_t gui = 8;
+constexpr std::uint8_t all = fixed_update | update | late_update | gui;
+} // namespace frame_hook
+
 // What the outside world may know of a component class: its name, the
 // operations that can be called by name and the fields that can be inspected.
 class TypeInfo {
@@ -62,6 +73,15 @@ public:
     explicit TypeInfo(std::string name) : name_(std::move(name)) {}
 
     const std::string& name() const { return name_; }
+    // The C++ class described, and which per-frame hooks it overrides; a
+    // class that is not the one described (a subclass that kept its base's
+    // description) is taken to override them all.
+    const std::type_info* described_class() const { return described_class_; }
+    std::uint8_t frame_hooks() const { return frame_hooks_; }
+    void set_described_class(const std::type_info& described, std::uint8_t frame_hooks) {
+        described_class_ = &described;
+        frame_hooks_ = frame_hooks;
+    }
     const MethodInfo* find_method(std::string_view name) const;
     const FieldInfo* find_field(std::string_view name) const;
     const std::vector<MethodInfo>& methods() const { return methods_; }
@@ -75,6 +95,8 @@ public:
 
 private:
     std::string name_;
+    const std::type_info* described_class_ = nullptr;
+    std::uint8_t frame_hooks_ = frame_hook::all;
     std::vector<MethodInfo> methods_;
     std::vector<FieldInfo> fields_;
     std::vector<WireInfo> wires_;
@@ -323,8 +345,10 @@ private:
     TypeInfo& info_;
 };
 
-template <class T> TypeInfo build_type_info(const char* name) {
+template <class T>
+TypeInfo build_type_info(const char* name, std::uint8_t frame_hooks = frame_hook::all) {
     TypeInfo info(name);
+    info.set_described_class(typeid(T), frame_hooks);
     if constexpr (requires(TypeBuilder<T> & builder) { T::describe(builder); }) {
         TypeBuilder<T> builder(info);
         T::describe(builder);

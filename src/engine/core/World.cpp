@@ -3,6 +3,7 @@
 #include "engine/core/Log.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_map>
 
 namespace engine {
@@ -13,6 +14,10 @@ thread_local CloneContext* clone_context = nullptr;
 }
 CloneContext* active_clone_context() {
     return clone_context;
+}
+std::size_t next_type_query_slot() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
 }
 } // namespace detail
 
@@ -41,6 +46,10 @@ World::~World() {
         entry.coroutine.destroy();
     }
     routines_.clear();
+    for (auto& list : hook_lists_) {
+        list.clear();
+    }
+    classes_.clear();
     objects_.clear();
 }
 
@@ -59,11 +68,14 @@ GameObject& World::create_object(std::string name, GameObject* parent) {
     if (batch_depth_ > 0) {
         batch_objects_.push_back(created.handle());
     }
+    note_structure_change();
     return created;
 }
 
 void World::mark_for_destroy(GameObject& object) {
     object.pending_destroy_ = true;
+    destroys_pending_ = true;
+    note_structure_change();
     for (auto* child : object.children_) {
         mark_for_destroy(*child);
     }
@@ -141,6 +153,111 @@ void World::keep_alive(GameObject& object) {
     object.root().keep_alive_ = true;
 }
 
+// ---------------------------------------------------------------- hook lists
+
+ComponentKey World::key_of(const Component& component) {
+    return {component.owner_->id_, component.slot_};
+}
+
+void World::register_component(Component& component, std::uint32_t slot) {
+    component.slot_ = slot;
+    const TypeInfo& type = component.type();
+    const std::type_info& actual = typeid(component);
+    component.frame_hooks_ = type.described_class() && *type.described_class() == actual
+                                 ? type.frame_hooks()
+                                 : frame_hook::all;
+    auto [found, added] = class_numbers_.try_emplace(std::type_index(actual),
+                                                     static_cast<std::uint32_t>(classes_.size()));
+    if (added) {
+        classes_.push_back({&actual, {}});
+    }
+    component.class_index_ = found->second;
+    ComponentList& same_class = classes_[component.class_index_].components;
+    if (same_class.empty()) {
+        ++classes_changes_;
+    }
+    same_class.insert(key_of(component), component);
+    note_structure_change();
+}
+
+void World::unregister_component(Component& component) {
+    classes_[component.class_index_].components.erase(key_of(component));
+    const ComponentKey key = key_of(component);
+    for (std::uint8_t list = 0; list < hook_list_count; ++list) {
+        if (component.listed_ & (1u << list)) {
+            hook_lists_[list].erase(key);
+        }
+    }
+    component.listed_ = 0;
+}
+
+// Puts the component on the hook lists its state asks for and takes it off
+// the others.
+void World::relist(Component& component) {
+    std::uint8_t wanted = 0;
+    if (component.created_ && component.enabled_ && component.owner_->active_in_hierarchy_) {
+        const std::uint8_t hooks = component.frame_hooks_;
+        wanted |= component.started_ ? 0 : 1u << starts_list;
+        wanted |= hooks & frame_hook::fixed_update ? 1u << fixed_update_list : 0;
+        wanted |= hooks & frame_hook::update ? 1u << update_list : 0;
+        wanted |= hooks & frame_hook::late_update ? 1u << late_update_list : 0;
+        wanted |= component.started_ && (hooks & frame_hook::gui) ? 1u << gui_list : 0;
+    }
+    const std::uint8_t changed = wanted ^ component.listed_;
+    if (changed == 0) {
+        return;
+    }
+    const ComponentKey key = key_of(component);
+    for (std::uint8_t list = 0; list < hook_list_count; ++list) {
+        const std::uint8_t bit = static_cast<std::uint8_t>(1u << list);
+        if (!(changed & bit)) {
+            continue;
+        }
+        if (wanted & bit) {
+            hook_lists_[list].insert(key, component);
+        } else {
+            hook_lists_[list].erase(key);
+        }
+    }
+    component.listed_ = wanted;
+}
+
+void World::component_changed(Component& component) {
+    relist(component);
+    note_structure_change();
+}
+
+void World::activity_changed(GameObject& object) {
+    for (auto& component : object.components_) {
+        relist(*component);
+    }
+    note_structure_change();
+}
+
+const std::vector<std::uint32_t>& World::classes_matching(std::size_t slot,
+                                                          bool (*is_a)(const Component&)) const {
+    if (type_queries_.size() <= slot) {
+        type_queries_.resize(slot + 1);
+    }
+    TypeQuery& query = type_queries_[slot];
+    if (query.classes_seen == classes_changes_) {
+        return query.matching;
+    }
+    query.classes_seen = classes_changes_;
+    query.answers.resize(classes_.size(), -1);
+    query.matching.clear();
+    for (std::size_t number = 0; number < classes_.size(); ++number) {
+        const auto& entries = classes_[number].components.entries();
+        if (query.answers[number] < 0 && !entries.empty()) {
+            query.answers[number] = is_a(*entries.front().component) ? 1 : 0;
+        }
+        if (query.answers[number] == 1) {
+            query.matching.push_back(static_cast<std::uint32_t>(number));
+        }
+    }
+    return query.matching;
+}
+
 // ---------------------------------------------------------------- lifecycle
 
 void World::component_attached(Component& component) {
@@ -152,6 +269,7 @@ void World::component_attached(Component& component) {
     }
     if (object.active_in_hierarchy_ && !component.created_) {
         component.created_ = true;
+        relist(component);
         component.on_create();
     }
 }
@@ -180,6 +298,7 @@ void World::create_components(GameObject& object) {
         auto component = object.components_[i];
         if (!component->created_) {
             component->created_ = true;
+            relist(*component);
             component->on_create();
         }
     }
@@ -215,54 +334,69 @@ void World::ensure_started(Component& component) {
     if (!component.started_ && component.created_ && component.enabled_ &&
         component.owner_->active_in_hierarchy_) {
         component.started_ = true;
+        relist(component);
         component.on_start();
     }
 }
 
-void World::for_each_active_component(const std::function<void(Component&)>& visit) {
-    ClassValues::Scope values_scope(class_values_);
-    const std::size_t count = objects_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        auto object = objects_[i];
-        for (std::size_t j = 0; j < object->components_.size(); ++j) {
-            if (!object->active_in_hierarchy_) {
-                break;
-            }
-            auto component = object->components_[j];
-            if (!component->enabled_ || !component->created_) {
-                continue;
-            }
-            ensure_started(*component);
-            if (component->enabled_ && object->active_in_hierarchy_) {
-                visit(*component);
-            }
+void World::start_pending() {
+    run_hook(starts_list, nullptr);
+}
+
+namespace {
+
+const ComponentList::Entry* earlier(const ComponentList::Entry* a, const ComponentList::Entry* b) {
+    if (!a || !b) {
+        return a ? a : b;
+    }
+    return b->key < a->key ? b : a;
+}
+
+} // namespace
+
+// Meets, in stable order, each component due to start and each with the
+// hook, starting it before its hook when it has not started yet. Objects
+// made during the walk wait for the next one. Only list entries are visited,
+// so a walk costs what it runs.
+void World::run_hook(HookList list, void (Component::*hook)()) {
+    ++walk_depth_;
+    const std::uint64_t newest = next_object_id_;
+    const std::uint8_t bit = static_cast<std::uint8_t>(1u << list);
+    const ComponentList& starts = hook_lists_[starts_list];
+    const ComponentList* hooked = list == starts_list ? nullptr : &hook_lists_[list];
+    ComponentList::Cursor start_place;
+    ComponentList::Cursor hook_place;
+    ComponentKey last{};
+    for (;;) {
+        const ComponentList::Entry* next =
+            earlier(starts.first_after(last, start_place),
+                    hooked ? hooked->first_after(last, hook_place) : nullptr);
+        if (!next || next->key.object >= newest) {
+            break;
+        }
+        last = next->key;
+        Component& component = *next->component;
+        ensure_started(component);
+        if (hooked && (component.listed_ & bit)) {
+            (component.*hook)();
         }
     }
-}
-
-void World::start_pending() {
-    for_each_active_component([](Component&) {});
-}
-
-void World::run_hook(void (Component::*hook)()) {
-    for_each_active_component([hook](Component& component) { (component.*hook)(); });
+    --walk_depth_;
 }
 
 // Drawing starts nothing: a component draws once its first tick has begun.
-void World::run_drawing_hook(void (Component::*hook)()) {
-    const std::size_t count = objects_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        auto object = objects_[i];
-        for (std::size_t j = 0; j < object->components_.size(); ++j) {
-            if (!object->active_in_hierarchy_) {
-                break;
-            }
-            auto component = object->components_[j];
-            if (component->enabled_ && component->started_) {
-                (*component.*hook)();
-            }
-        }
+void World::run_drawing_hook() {
+    ++walk_depth_;
+    const std::uint64_t newest = next_object_id_;
+    const ComponentList& drawing = hook_lists_[gui_list];
+    ComponentList::Cursor place;
+    ComponentKey last{};
+    for (const ComponentList::Entry* next = drawing.first_after(last, place);
+         next && next->key.object < newest; next = drawing.first_after(last, place)) {
+        last = next->key;
+        next->component->on_gui();
     }
+    --walk_depth_;
 }
 
 // ---------------------------------------------------------------- time
@@ -342,7 +476,7 @@ void World::tick(double real_tick_time) {
         ++steps;
         time_.in_fixed_step = true;
         time_.delta_time = time_.fixed_delta_time;
-        run_hook(&Component::on_fixed_update);
+        run_hook(fixed_update_list, &Component::on_fixed_update);
         for (auto& system : systems_) {
             system->fixed_step(*this);
         }
@@ -352,10 +486,10 @@ void World::tick(double real_tick_time) {
     fixed_time_owed_ = std::min(fixed_time_owed_, Time::fixed_step);
 
     start_pending();
-    run_hook(&Component::on_update);
+    run_hook(update_list, &Component::on_update);
     run_invokes();
     run_routines(false);
-    run_hook(&Component::on_late_update);
+    run_hook(late_update_list, &Component::on_late_update);
     finish_tick();
     for (auto& system : systems_) {
         system->end_frame(*this);
@@ -368,7 +502,7 @@ void World::draw_pass(double real_frame_time) {
     for (auto& system : systems_) {
         system->render(*this);
     }
-    run_drawing_hook(&Component::on_gui);
+    run_drawing_hook();
     run_routines(true);
     finish_tick();
 }
@@ -560,6 +694,9 @@ void World::destroy_pending() {
         }
     }
     std::erase_if(delayed_destroys_, [](const DelayedDestroy& d) { return !d.object; });
+    if (!destroys_pending_) {
+        return;
+    }
 
     // on_destroy may destroy more objects; give those their turn too.
     for (bool more = true; more;) {
@@ -594,6 +731,7 @@ void World::destroy_pending() {
         stop_routines(*object);
     }
     if (!any) {
+        destroys_pending_ = false;
         return;
     }
     std::erase_if(routines_, [](RoutineEntry& entry) {
@@ -605,6 +743,9 @@ void World::destroy_pending() {
     // Release the components first, so that nothing keeps the objects alive.
     for (auto& object : objects_) {
         if (object->pending_destroy_) {
+            for (auto& component : object->components_) {
+                unregister_component(*component);
+            }
             object->components_.clear();
             object->children_.clear();
             object->parent_ = nullptr;
@@ -613,6 +754,8 @@ void World::destroy_pending() {
     std::erase_if(objects_,
                   [](const std::shared_ptr<GameObject>& o) { return o->pending_destroy_; });
     std::erase_if(invokes_, [](const InvokeEntry& entry) { return !entry.owner; });
+    destroys_pending_ = false;
+    note_structure_change();
 }
 
 // ---------------------------------------------------------------- scenes
@@ -648,6 +791,11 @@ bool World::open_scene(std::string_view name) {
         log_error("There is no scene named \"{}\"", name);
         return false;
     }
+    // From inside a hook the scene's components are still being called:
+    // the load waits for the end of the frame.
+    if (walk_depth_ > 0) {
+        return load_scene(name);
+    }
     ClassValues::Scope values_scope(class_values_);
     scene_requested_ = false;
     perform_scene_load(std::string(name));
@@ -658,6 +806,7 @@ void World::perform_scene_load(const std::string& name) {
     for (auto& object : objects_) {
         if (!object->root().keep_alive_) {
             object->pending_destroy_ = true;
+            destroys_pending_ = true;
         }
     }
     destroy_pending();
@@ -732,6 +881,8 @@ GameObject& World::copy_tree(const GameObject& original, GameObject* parent, Cop
         cloned->owner_ = &copy;
         copies.components[component.get()] = cloned;
         copy.components_.push_back(std::move(cloned));
+        register_component(*copy.components_.back(),
+                           static_cast<std::uint32_t>(copy.components_.size() - 1));
     }
     for (const auto* child : children) {
         copy_tree(*child, &copy, copies);

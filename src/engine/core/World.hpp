@@ -2,6 +2,7 @@
 
 #include "engine/core/ClassValues.hpp"
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentList.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/core/Routine.hpp"
@@ -10,6 +11,9 @@
 #include "engine/core/TickClock.hpp"
 #include "engine/core/Time.hpp"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,6 +23,18 @@
 #include <vector>
 
 namespace engine {
+
+namespace detail {
+std::size_t next_type_query_slot();
+// A number per class asked for by type, the same in every world.
+template <class T> std::size_t type_query_slot() {
+    static const std::size_t slot = next_type_query_slot();
+    return slot;
+}
+template <class T> bool component_is(const Component& component) {
+    return dynamic_cast<const T*>(&component) != nullptr;
+}
+} // namespace detail
 
 using SceneBuilder = std::function<void(World&)>;
 
@@ -93,8 +109,11 @@ public:
         return found == services_.end() ? nullptr : static_cast<T*>(found->second.get());
     }
 
-    // Calls every active, enabled component's hook, in scene order.
-    void for_each_active_component(const std::function<void(Component&)>& visit);
+    // Moves whenever the set of components that take part may have changed:
+    // an object made, destroyed, activated, deactivated or moved under another
+    // parent, a component added, enabled or disabled. A system that keeps its
+    // own list of components builds it again when this has moved.
+    std::uint64_t structure_changes() const { return structure_changes_; }
 
 private:
     friend class Component;
@@ -120,6 +139,39 @@ private:
         double at = 0;
     };
 
+    // The frame's hook lists: components that are created, enabled and on an
+    // active object, those not started yet, and those with each per-frame
+    // hook (the drawing hook's only once started).
+    enum HookList : std::uint8_t {
+        starts_list,
+        fixed_update_list,
+        update_list,
+        late_update_list,
+        gui_list,
+        hook_list_count
+    };
+    // Every component of one C++ class, live or not, in stable order.
+    struct ComponentClass {
+        const std::type_info* type = nullptr;
+        ComponentList components;
+    };
+    // Which classes answer a look-up by one type; classes met while empty are
+    // asked again once they have a component.
+    struct TypeQuery {
+        std::vector<std::int8_t> answers;
+        std::vector<std::uint32_t> matching;
+        std::uint64_t classes_seen = ~std::uint64_t{0};
+    };
+
+    static ComponentKey key_of(const Component& component);
+    void register_component(Component& component, std::uint32_t slot);
+    void unregister_component(Component& component);
+    void relist(Component& component);
+    void component_changed(Component& component);
+    void activity_changed(GameObject& object);
+    void note_structure_change() { ++structure_changes_; }
+    const std::vector<std::uint32_t>& classes_matching(std::size_t slot,
+                                                       bool (*is_a)(const Component&)) const;
     void component_attached(Component& component);
     void object_activated(GameObject& object);
     void object_deactivated(GameObject& object);
@@ -127,8 +179,8 @@ private:
     void create_components_in_tree(GameObject& object);
     void ensure_started(Component& component);
     void start_pending();
-    void run_hook(void (Component::*hook)());
-    void run_drawing_hook(void (Component::*hook)());
+    void run_hook(HookList list, void (Component::*hook)());
+    void run_drawing_hook();
     void run_invokes();
     void run_routines(bool end_of_frame);
     void schedule(RoutineEntry& entry);
@@ -157,6 +209,15 @@ private:
     ClassValues class_values_;
     std::vector<std::shared_ptr<GameObject>> objects_;
     std::uint64_t next_object_id_ = 1;
+    std::array<ComponentList, hook_list_count> hook_lists_;
+    std::vector<ComponentClass> classes_;
+    std::unordered_map<std::type_index, std::uint32_t> class_numbers_;
+    // Counts classes added and class lists that stopped being empty.
+    std::uint64_t classes_changes_ = 0;
+    mutable std::vector<TypeQuery> type_queries_;
+    std::uint64_t structure_changes_ = 0;
+    bool destroys_pending_ = false;
+    int walk_depth_ = 0;
     std::vector<RoutineEntry> routines_;
     std::vector<InvokeEntry> invokes_;
     std::vector<DelayedDestroy> delayed_destroys_;
@@ -176,21 +237,65 @@ private:
 };
 
 template <class T> std::vector<T*> World::find_components(bool include_inactive) const {
+    auto wanted = [include_inactive](const Component& component) {
+        const GameObject& object = *component.owner_;
+        return !object.pending_destroy_ && (include_inactive || object.active_in_hierarchy_);
+    };
+    auto as_t = [](Component* component) {
+        if constexpr (std::is_base_of_v<Component, T>) {
+            return static_cast<T*>(component);
+        } else {
+            return dynamic_cast<T*>(component);
+        }
+    };
+    std::vector<ComponentList::Entry> found;
+    std::size_t classes_found = 0;
+    for (std::uint32_t number :
+         classes_matching(detail::type_query_slot<T>(), &detail::component_is<T>)) {
+        const auto& entries = classes_[number].components.entries();
+        const std::size_t before = found.size();
+        for (const auto& entry : entries) {
+            if (wanted(*entry.component)) {
+                found.push_back(entry);
+            }
+        }
+        classes_found += found.size() > before ? 1 : 0;
+    }
+    if (classes_found > 1) {
+        std::sort(found.begin(), found.end(),
+                  [](const auto& a, const auto& b) { return a.key < b.key; });
+    }
     std::vector<T*> result;
-    for (const auto& object : objects_) {
-        if (object->pending_destroy_ || (!include_inactive && !object->active_in_hierarchy_)) {
-            continue;
-        }
-        for (auto* found : object->get_components<T>()) {
-            result.push_back(found);
-        }
+    result.reserve(found.size());
+    for (const auto& entry : found) {
+        result.push_back(as_t(entry.component));
     }
     return result;
 }
 
 template <class T> T* World::find_component(bool include_inactive) const {
-    auto found = find_components<T>(include_inactive);
-    return found.empty() ? nullptr : found.front();
+    const ComponentList::Entry* first = nullptr;
+    for (std::uint32_t number :
+         classes_matching(detail::type_query_slot<T>(), &detail::component_is<T>)) {
+        for (const auto& entry : classes_[number].components.entries()) {
+            if (first && first->key < entry.key) {
+                break;
+            }
+            const GameObject& object = *entry.component->owner_;
+            if (!object.pending_destroy_ && (include_inactive || object.active_in_hierarchy_)) {
+                first = &entry;
+                break;
+            }
+        }
+    }
+    if (!first) {
+        return nullptr;
+    }
+    if constexpr (std::is_base_of_v<Component, T>) {
+        return static_cast<T*>(first->component);
+    } else {
+        return dynamic_cast<T*>(first->component);
+    }
 }
 
 template <class T> T* World::system() const {

@@ -185,6 +185,9 @@ struct VehicleEntry {
     std::unique_ptr<WheelRaycaster> raycaster;
     std::unique_ptr<btRaycastVehicle> model;
     std::vector<Handle<WheelCollider>> wheels;
+    // The wheels below it as last gathered, at the world's structure_changes() count.
+    std::vector<Handle<WheelCollider>> wheels_found;
+    std::uint64_t wheels_changes = ~std::uint64_t{0};
     float mass = 0;
     glm::vec3 chassis_centre{0.0f};
     glm::vec3 chassis_size{0.0f};
@@ -270,12 +273,13 @@ struct PhysicsSystem::Impl {
         colliders.clear();
     }
 
+    const std::vector<Collider*>& colliders_taking_part(World& world);
     void place_colliders(World& world);
     void drop_unseen_colliders();
     void place_collider(ColliderEntry& entry, Collider& collider, int order);
     void step_vehicles(World& world, float dt);
     void sync_vehicle(VehicleEntry& entry, VehicleBody& vehicle,
-                      std::vector<Handle<WheelCollider>> wheels, float dt);
+                      const std::vector<Handle<WheelCollider>>& wheels, float dt);
     void build_vehicle(VehicleEntry& entry, VehicleBody& vehicle);
     void read_back(VehicleEntry& entry, VehicleBody& vehicle, float dt);
     std::map<PairKey, Pair> overlapping_pairs();
@@ -295,9 +299,26 @@ struct PhysicsSystem::Impl {
     std::unordered_map<const Collider*, std::unique_ptr<ColliderEntry>> colliders;
     std::unordered_map<const VehicleBody*, std::unique_ptr<VehicleEntry>> vehicles;
     std::map<PairKey, Pair> pairs;
+    // The colliders that take part, in scene order, as of the world's
+    // structure_changes() count they were gathered at.
+    std::vector<Collider*> taking_part;
+    std::uint64_t taking_part_changes = ~std::uint64_t{0};
 };
 
 // ---------------------------------------------------------------- colliders
+
+const std::vector<Collider*>& PhysicsSystem::Impl::colliders_taking_part(World& world) {
+    if (taking_part_changes != world.structure_changes()) {
+        taking_part_changes = world.structure_changes();
+        taking_part.clear();
+        for (auto* collider : world.find_components<Collider>()) {
+            if (collider->enabled()) {
+                taking_part.push_back(collider);
+            }
+        }
+    }
+    return taking_part;
+}
 
 void PhysicsSystem::Impl::place_colliders(World& world) {
     std::erase_if(colliders, [](const auto& item) { return !item.second->handle; });
@@ -306,21 +327,12 @@ void PhysicsSystem::Impl::place_colliders(World& world) {
         entry->proxy.live = false;
     }
     int order = 0;
-    for (GameObject* object : world.objects()) {
-        if (!object->active_in_hierarchy()) {
-            continue;
+    for (Collider* collider : colliders_taking_part(world)) {
+        auto& entry = colliders[collider];
+        if (!entry) {
+            entry = std::make_unique<ColliderEntry>(dynamics, *collider, next_serial++);
         }
-        for (const auto& component : object->components()) {
-            auto* collider = dynamic_cast<Collider*>(component.get());
-            if (!collider || !collider->enabled()) {
-                continue;
-            }
-            auto& entry = colliders[collider];
-            if (!entry) {
-                entry = std::make_unique<ColliderEntry>(dynamics, *collider, next_serial++);
-            }
-            place_collider(*entry, *collider, order++);
-        }
+        place_collider(*entry, *collider, order++);
     }
 }
 
@@ -510,7 +522,11 @@ void PhysicsSystem::Impl::step_vehicles(World& world, float dt) {
             entry = std::make_unique<VehicleEntry>(dynamics, *vehicle);
         }
         entry->seen = true;
-        sync_vehicle(*entry, *vehicle, wheels_of(*vehicle), dt);
+        if (entry->wheels_changes != world.structure_changes()) {
+            entry->wheels_changes = world.structure_changes();
+            entry->wheels_found = wheels_of(*vehicle);
+        }
+        sync_vehicle(*entry, *vehicle, entry->wheels_found, dt);
         running.emplace_back(entry.get(), vehicle);
     }
     std::erase_if(vehicles, [](const auto& item) {
@@ -582,12 +598,12 @@ void PhysicsSystem::Impl::build_vehicle(VehicleEntry& entry, VehicleBody& vehicl
 }
 
 void PhysicsSystem::Impl::sync_vehicle(VehicleEntry& entry, VehicleBody& vehicle,
-                                       std::vector<Handle<WheelCollider>> wheels, float dt) {
+                                       const std::vector<Handle<WheelCollider>>& wheels, float dt) {
     const GameObject& object = vehicle.game_object();
     if (!entry.model || wheels != entry.wheels || vehicle.mass != entry.mass ||
         vehicle.chassis_centre != entry.chassis_centre ||
         vehicle.chassis_size != entry.chassis_size) {
-        entry.wheels = std::move(wheels);
+        entry.wheels = wheels;
         build_vehicle(entry, vehicle);
     }
     if (object.position() != entry.written_position ||
