@@ -13,11 +13,14 @@
 //
 // One JSON line per mode on standard output, times in microseconds:
 //   {"bench":"rules","mode":"one-way","frames":20000,"speed":106.0,
-//    "cars_mean":19.9,"cars_min":19,"cars_max":20,"objects":..,
+//    "cars_mean":19.9,"cars_min":19,"cars_max":20,"objects":..,"colliders":..,
 //    "mean_us":..,"p50_us":..,"p99_us":..,"max_us":..,
-//    "frames_over_330us":..,"frames_over_50ms":..}
+//    "frames_over_330us":..,"frames_over_50ms":..,"cpu_mean_us":..}
+// The frame times are wall-clock; cpu_mean_us is the thread's processor time
+// over the same frames, which a busy machine's other work does not inflate.
 // The budget: mean at most 33 us, p99 at most 330 us, no frame over 50 ms.
 #include "engine/physics/BoxCollider.hpp"
+#include "engine/physics/PhysicsSystem.hpp"
 #include "game/core/GameManager.hpp"
 #include "game/scenes/LaunchOptions.hpp"
 #include "game/scenes/Scenes.hpp"
@@ -33,6 +36,7 @@
 #include <numeric>
 #include <string>
 #include <string_view>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -52,7 +56,15 @@ struct Figures {
     std::vector<int> cars;
     float speed = 0;
     std::size_t objects = 0;
+    std::size_t colliders = 0;
+    double cpu_us = 0;
 };
+
+double thread_cpu_us() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
+}
 
 void usage_and_exit(const char* why) {
     std::fprintf(stderr,
@@ -138,6 +150,7 @@ Figures measure(const std::string& mode, const Options& options) {
     figures.frame_us.reserve(static_cast<std::size_t>(options.frames));
     figures.cars.reserve(static_cast<std::size_t>(options.frames));
     using clock = std::chrono::steady_clock;
+    const double cpu_before = thread_cpu_us();
     for (long long i = 0; i < options.frames; ++i) {
         const auto before = clock::now();
         headless->run_frames(1);
@@ -146,10 +159,14 @@ Figures measure(const std::string& mode, const Options& options) {
             std::chrono::duration<double, std::micro>(after - before).count());
         figures.cars.push_back(live_cars());
     }
+    figures.cpu_us = thread_cpu_us() - cpu_before;
     if (auto* run = game::GameManager::GM.get()) {
         figures.speed = run->_speed;
     }
     figures.objects = headless->world().objects().size();
+    if (auto* physics = headless->world().service<engine::PhysicsSystem>()) {
+        figures.colliders = physics->collider_count();
+    }
     return figures;
 }
 
@@ -172,11 +189,12 @@ void report(const std::string& mode, Figures figures) {
     std::sort(times.begin(), times.end());
     fmt::print("{{\"bench\":\"rules\",\"mode\":\"{}\",\"frames\":{},\"speed\":{:.1f},"
                "\"cars_mean\":{:.1f},\"cars_min\":{},\"cars_max\":{},\"objects\":{},"
-               "\"mean_us\":{:.1f},\"p50_us\":{:.1f},\"p99_us\":{:.1f},\"max_us\":{:.1f},"
-               "\"frames_over_330us\":{},\"frames_over_50ms\":{}}}\n",
+               "\"colliders\":{},\"mean_us\":{:.1f},\"p50_us\":{:.1f},\"p99_us\":{:.1f},"
+               "\"max_us\":{:.1f},\"frames_over_330us\":{},\"frames_over_50ms\":{},"
+               "\"cpu_mean_us\":{:.1f}}}\n",
                mode, times.size(), figures.speed, cars_mean, *cars_min, *cars_max, figures.objects,
-               mean, percentile(times, 0.5), percentile(times, 0.99), times.back(), over_budget,
-               over_limit);
+               figures.colliders, mean, percentile(times, 0.5), percentile(times, 0.99),
+               times.back(), over_budget, over_limit, figures.cpu_us / double(times.size()));
     std::fflush(stdout);
 }
 

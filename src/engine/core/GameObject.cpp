@@ -46,7 +46,20 @@ glm::vec3 euler_from_quat(const glm::quat& rotation) {
 } // namespace
 
 GameObject::GameObject(World& world, std::string name)
-    : world_(&world), id_(0), name_(std::move(name)) {}
+    : world_(&world), id_(0), name_(std::move(name)), ticks_(&world.ticks_begun_),
+      unsettled_tick_(world.ticks_begun_) {}
+
+std::optional<LocalPose> GameObject::pose_at_tick_start() const {
+    const std::uint64_t tick = *ticks_;
+    if (tick == 0 || unsettled_tick_ == tick) {
+        return std::nullopt;
+    }
+    const bool took_part = part_saved_tick_ == tick ? took_part_at_tick_start_ : takes_part();
+    if (!took_part) {
+        return std::nullopt;
+    }
+    return pose_saved_tick_ == tick ? saved_pose_ : local_pose();
+}
 
 GameObject::~GameObject() = default;
 
@@ -65,6 +78,7 @@ void GameObject::set_active(bool active) {
 }
 
 void GameObject::set_local_pose(const LocalPose& pose) {
+    note_pose_write();
     local_position_ = pose.position;
     local_rotation_ = pose.rotation;
     local_scale_ = pose.scale;
@@ -72,6 +86,7 @@ void GameObject::set_local_pose(const LocalPose& pose) {
 
 void GameObject::refresh_active_in_hierarchy(bool parent_active) {
     const bool was_active = active_in_hierarchy_;
+    note_taking_part_change();
     active_in_hierarchy_ = parent_active && active_self_;
     if (was_active != active_in_hierarchy_) {
         world_->activity_changed(*this);
@@ -128,7 +143,7 @@ void GameObject::set_parent(GameObject* parent, bool keep_world_pose) {
         parent_->children_.push_back(this);
     }
     world_->note_structure_change();
-    tick_start_pose_.reset();
+    unsettled_tick_ = *ticks_;
     if (keep_world_pose) {
         set_position(world_position);
         set_rotation(world_rotation);
@@ -146,6 +161,7 @@ glm::vec3 GameObject::local_euler_angles() const {
 }
 
 void GameObject::set_local_euler_angles(const glm::vec3& degrees) {
+    note_pose_write();
     local_rotation_ = quat_from_euler(degrees);
 }
 
@@ -160,6 +176,7 @@ glm::vec3 GameObject::position() const {
 }
 
 void GameObject::set_position(const glm::vec3& position) {
+    note_pose_write();
     local_position_ = parent_ ? parent_->inverse_transform_point(position) : position;
 }
 
@@ -168,6 +185,7 @@ glm::quat GameObject::rotation() const {
 }
 
 void GameObject::set_rotation(const glm::quat& rotation) {
+    note_pose_write();
     local_rotation_ = parent_ ? glm::inverse(parent_->rotation()) * rotation : rotation;
 }
 

@@ -60,9 +60,18 @@ public:
     const glm::vec3& local_position() const { return local_position_; }
     const glm::quat& local_rotation() const { return local_rotation_; }
     const glm::vec3& local_scale() const { return local_scale_; }
-    void set_local_position(const glm::vec3& position) { local_position_ = position; }
-    void set_local_rotation(const glm::quat& rotation) { local_rotation_ = rotation; }
-    void set_local_scale(const glm::vec3& scale) { local_scale_ = scale; }
+    void set_local_position(const glm::vec3& position) {
+        note_pose_write();
+        local_position_ = position;
+    }
+    void set_local_rotation(const glm::quat& rotation) {
+        note_pose_write();
+        local_rotation_ = rotation;
+    }
+    void set_local_scale(const glm::vec3& scale) {
+        note_pose_write();
+        local_scale_ = scale;
+    }
     // Euler angles in degrees, applied about z, then x, then y.
     glm::vec3 local_euler_angles() const;
     void set_local_euler_angles(const glm::vec3& degrees);
@@ -87,7 +96,7 @@ public:
     // The local pose it had when the last tick began; empty when it was made,
     // woken or moved under another parent since, so that it is never drawn
     // sliding in from somewhere it was not.
-    const std::optional<LocalPose>& pose_at_tick_start() const { return tick_start_pose_; }
+    std::optional<LocalPose> pose_at_tick_start() const;
 
     // Components.
     template <class T, class... Args> T& add_component(Args&&... args);
@@ -109,6 +118,24 @@ private:
     void attach(std::shared_ptr<Component> component);
     void refresh_active_in_hierarchy(bool parent_active);
 
+    // The tick-start pose is kept lazily, so that a tick costs nothing for
+    // the objects it leaves alone: the pose is saved when it is first written
+    // in a tick, and whether the object took part when the tick began is
+    // saved when that first changes.
+    void note_pose_write() {
+        if (pose_saved_tick_ != *ticks_) {
+            pose_saved_tick_ = *ticks_;
+            saved_pose_ = local_pose();
+        }
+    }
+    bool takes_part() const { return active_in_hierarchy_ && !pending_destroy_; }
+    void note_taking_part_change() {
+        if (part_saved_tick_ != *ticks_) {
+            part_saved_tick_ = *ticks_;
+            took_part_at_tick_start_ = takes_part();
+        }
+    }
+
     World* world_;
     std::uint64_t id_;
     std::string name_;
@@ -124,7 +151,14 @@ private:
     glm::vec3 local_position_{0.0f};
     glm::quat local_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 local_scale_{1.0f};
-    std::optional<LocalPose> tick_start_pose_;
+    // Ticks begun in the world, and the tick in which each lazy note was made.
+    const std::uint64_t* ticks_;
+    std::uint64_t pose_saved_tick_ = ~std::uint64_t{0};
+    std::uint64_t part_saved_tick_ = ~std::uint64_t{0};
+    // Made, or moved under another parent, in this tick.
+    std::uint64_t unsettled_tick_;
+    bool took_part_at_tick_start_ = false;
+    LocalPose saved_pose_;
     std::vector<std::shared_ptr<Component>> components_;
 };
 

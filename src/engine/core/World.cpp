@@ -73,6 +73,7 @@ GameObject& World::create_object(std::string name, GameObject* parent) {
 }
 
 void World::mark_for_destroy(GameObject& object) {
+    object.note_taking_part_change();
     object.pending_destroy_ = true;
     destroys_pending_ = true;
     note_structure_change();
@@ -458,7 +459,7 @@ void World::step(double real_frame_time) {
 }
 
 void World::tick(double real_tick_time) {
-    record_tick_start_poses();
+    begin_tick_poses();
     advance_clock(real_tick_time);
     for (auto& system : systems_) {
         system->begin_frame(*this);
@@ -515,14 +516,10 @@ void World::finish_tick() {
     }
 }
 
-void World::record_tick_start_poses() {
-    for (auto& object : objects_) {
-        if (object->active_in_hierarchy_ && !object->pending_destroy_) {
-            object->tick_start_pose_ = object->local_pose();
-        } else {
-            object->tick_start_pose_.reset();
-        }
-    }
+// Each object notes its own tick-start pose when it is first moved in the
+// tick (see GameObject::note_pose_write); beginning a tick is only counting it.
+void World::begin_tick_poses() {
+    ++ticks_begun_;
 }
 
 void World::add_system(std::shared_ptr<System> system) {
@@ -805,6 +802,7 @@ bool World::open_scene(std::string_view name) {
 void World::perform_scene_load(const std::string& name) {
     for (auto& object : objects_) {
         if (!object->root().keep_alive_) {
+            object->note_taking_part_change();
             object->pending_destroy_ = true;
             destroys_pending_ = true;
         }

@@ -203,7 +203,7 @@ private:
     void tick(double real_tick_time);
     void draw_pass(double real_frame_time);
     void finish_tick();
-    void record_tick_start_poses();
+    void begin_tick_poses();
 
     // First, so that it is made before and outlives every object.
     ClassValues class_values_;
@@ -216,6 +216,7 @@ private:
     std::uint64_t classes_changes_ = 0;
     mutable std::vector<TypeQuery> type_queries_;
     std::uint64_t structure_changes_ = 0;
+    std::uint64_t ticks_begun_ = 0;
     bool destroys_pending_ = false;
     int walk_depth_ = 0;
     std::vector<RoutineEntry> routines_;

@@ -2,8 +2,10 @@
 
 #include "engine/core/World.hpp"
 
+#include <functional>
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
+#include <optional>
 
 using engine::GameObject;
 using engine::InterpolatedPoses;
@@ -118,4 +120,67 @@ TEST(InterpolatedPoses, BlendsTurnsTheShortWayAndTellsPlacementsFromMotion) {
     spun.rotation = -spun.rotation; // the same turn, the other sign
     EXPECT_TRUE(InterpolatedPoses::is_placement(from, spun));
     EXPECT_FALSE(InterpolatedPoses::is_placement(from, {{0, 0, 0}, -from.rotation, {1, 1, 1}}));
+}
+
+TEST(InterpolatedPoses, ThePoseAtTickStartIsTheOneTheObjectHadWhenTheTickBegan) {
+    struct Case {
+        const char* what;
+        bool active_before = true;
+        // Done to the object between the two ticks, then during the second.
+        std::function<void(World&, GameObject&)> between_ticks;
+        std::function<void(World&, GameObject&)> during_tick;
+        std::optional<glm::vec3> expected;
+    };
+    auto nothing = [](World&, GameObject&) {};
+    auto to = [](float z) { return [z](World&, GameObject& o) { o.set_position({0, 0, z}); }; };
+    const Case cases[] = {
+        {"left alone", true, nothing, nothing, glm::vec3(0, 0, 1)},
+        {"moved between ticks", true, to(5), nothing, glm::vec3(0, 0, 5)},
+        {"moved twice in the tick", true, nothing,
+         [](World&, GameObject& o) {
+             o.translate({0, 0, 1});
+             o.set_local_pose({{0, 0, 9}});
+         },
+         glm::vec3(0, 0, 1)},
+        {"moved, then put to sleep", true, nothing,
+         [](World&, GameObject& o) {
+             o.translate({0, 0, 1});
+             o.set_active(false);
+         },
+         glm::vec3(0, 0, 1)},
+        {"woken in the tick", false, nothing, [](World&, GameObject& o) { o.set_active(true); },
+         std::nullopt},
+        {"woken between ticks", false, [](World&, GameObject& o) { o.set_active(true); }, nothing,
+         glm::vec3(0, 0, 1)},
+        {"moved under another parent in the tick", true, nothing,
+         [](World& w, GameObject& o) { o.set_parent(w.find("holder")); }, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        World world;
+        world.create_object("holder");
+        auto& object = world.create_object("object");
+        object.set_position({0, 0, 1});
+        object.set_active(c.active_before);
+        EXPECT_EQ(object.pose_at_tick_start(), std::nullopt) << "no tick has begun";
+        struct Hook : engine::Component {
+            ENGINE_COMPONENT(Hook)
+            std::function<void()> once;
+            void on_update() override {
+                if (once) {
+                    std::exchange(once, nullptr)();
+                }
+            }
+        };
+        auto& hook = world.find("holder")->add_component<Hook>();
+        world.step(1.0 / 60);
+        c.between_ticks(world, object);
+        hook.once = [&] { c.during_tick(world, object); };
+        world.step(1.0 / 60);
+        const auto start = object.pose_at_tick_start();
+        ASSERT_EQ(start.has_value(), c.expected.has_value());
+        if (start) {
+            EXPECT_EQ(start->position, *c.expected);
+        }
+    }
 }
