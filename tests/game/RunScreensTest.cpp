@@ -179,10 +179,10 @@ TEST_F(RunKeys, OnTheResultsReturnRestartsAndClosesTheNoVideoNotice) {
     EXPECT_FALSE(game::RankPromotion::RP->AdNot_Panel->active_self()) << "the notice on top first";
     EXPECT_TRUE(run().IsGameOver);
     seconds(0.5);
-    const auto* before = &run();
+    const auto before = run().game_object().id();
     press(engine::Key::Return);
     ASSERT_TRUE(game::GameManager::GM);
-    EXPECT_NE(&run(), before) << "a new run";
+    EXPECT_NE(run().game_object().id(), before) << "a new run";
     EXPECT_FALSE(run().IsGameOver);
 }
 

@@ -75,10 +75,11 @@ std::optional<std::string> InvariantChecker::check_lane_changes(engine::World& w
 std::optional<std::string> InvariantChecker::check_earnings(engine::World& world,
                                                             const GameManager& run) {
     const auto* store = world.service<engine::Store>();
-    const RunSeen now{&run, run.score, run.CashCollected, store ? store->get_int("Cash") : 0};
+    const RunSeen now{run.game_object().id(), run.score, run.CashCollected,
+                      store ? store->get_int("Cash") : 0};
     const RunSeen before = seen_;
     seen_ = now;
-    if (before.run != &run) {
+    if (before.run != run.game_object().id()) {
         return std::nullopt; // a new run starts from its own values
     }
     if (now.score < before.score) {

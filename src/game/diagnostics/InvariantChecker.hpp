@@ -32,7 +32,8 @@ public:
 
 private:
     struct RunSeen {
-        const GameManager* run = nullptr;
+        // Object numbers are never reused, as a freed address may be.
+        std::uint64_t run = 0;
         float score = 0;
         int cash_collected = 0;
         int cash = 0;
