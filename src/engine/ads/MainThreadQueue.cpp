@@ -28,6 +28,10 @@ bool MainThreadQueue::wait_for_pending(std::size_t count, std::chrono::milliseco
 }
 
 std::size_t MainThreadQueue::drain() {
+    ++drains_;
+    if (feed_) {
+        feed_(drains_);
+    }
     std::vector<Task> batch;
     {
         std::lock_guard lock(mutex_);

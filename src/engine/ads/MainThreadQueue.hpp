@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -31,6 +32,13 @@ public:
     // Main thread. Returns how many closures ran. A closure that throws is
     // logged; the others still run.
     std::size_t drain();
+    // Drains so far; the one under way counts.
+    std::uint64_t drains() const { return drains_; }
+    // Runs at the start of every drain with its number, before the drain takes
+    // its batch: what it posts runs in that drain. A played-back recording
+    // hands in its recorded reports here.
+    using Feed = std::function<void(std::uint64_t drain)>;
+    void set_feed(Feed feed) { feed_ = std::move(feed); }
 
     void begin_frame(World&) override { drain(); }
 
@@ -38,6 +46,8 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable posted_;
     std::vector<Task> tasks_;
+    std::uint64_t drains_ = 0; // main thread only
+    Feed feed_;
 };
 
 } // namespace engine

@@ -45,6 +45,9 @@ struct GameHooks {
     // The window lost focus (the player switched away): a run in progress
     // should pause. The front end flushes the store itself.
     std::function<void(engine::World&)> on_focus_lost;
+    // The state of a run as text, for the digests that prove a replay true
+    // (score, lives, speed, ...); empty when no run is on.
+    std::function<std::string(engine::World&)> run_state;
     // The game's own scenario commands, after the runner's; a name the runner
     // already has is refused.
     std::vector<ScenarioCommand> scenario_commands;

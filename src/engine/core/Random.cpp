@@ -1,5 +1,6 @@
 #include "engine/core/Random.hpp"
 
+#include <sstream>
 #include <utility>
 
 namespace engine {
@@ -19,6 +20,16 @@ float Random::range(float low, float high) {
         return low;
     }
     return std::uniform_real_distribution<float>(low, high)(generator_);
+}
+
+std::uint64_t Random::fingerprint() const {
+    std::ostringstream state;
+    state << generator_;
+    std::uint64_t hash = 14695981039346656037ull; // FNV-1a
+    for (const char c : state.str()) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    return hash;
 }
 
 } // namespace engine

@@ -17,6 +17,9 @@ public:
     float range(float low, float high);
     // Uniform float from 0 to 1.
     float value() { return range(0.0f, 1.0f); }
+    // A digest of the generator's whole state: two sources that will draw the
+    // same numbers have the same one.
+    std::uint64_t fingerprint() const;
 
 private:
     std::mt19937 generator_;

@@ -25,7 +25,24 @@ const char* key_name(Key key) {
     return key_names[static_cast<std::size_t>(key)];
 }
 
+void Input::set_acceleration(const glm::vec3& reading) {
+    if (observer_ && reading != acceleration_) {
+        observer_(InputEvent::tilt_event(reading, tilt_sensor_));
+    }
+    acceleration_ = reading;
+}
+
+void Input::set_tilt_sensor(bool present) {
+    if (observer_ && present != tilt_sensor_) {
+        observer_(InputEvent::tilt_event(acceleration_, present));
+    }
+    tilt_sensor_ = present;
+}
+
 void Input::press(Key key) {
+    if (observer_) {
+        observer_(InputEvent::key_event(InputEvent::Kind::Press, static_cast<int>(key)));
+    }
     auto& s = state(key);
     if (!s.held) {
         s.pressed = true;
@@ -34,6 +51,9 @@ void Input::press(Key key) {
 }
 
 void Input::release(Key key) {
+    if (observer_) {
+        observer_(InputEvent::key_event(InputEvent::Kind::Release, static_cast<int>(key)));
+    }
     auto& s = state(key);
     if (s.held) {
         s.released = true;
@@ -60,7 +80,38 @@ float Input::get_axis(std::string_view name) const {
 }
 
 void Input::set_analogue_axis(std::string_view name, float value) {
-    analogue_[std::string(name)] = std::clamp(value, -1.0f, 1.0f);
+    value = std::clamp(value, -1.0f, 1.0f);
+    auto& slot = analogue_[std::string(name)];
+    if (observer_ && slot != value) {
+        observer_(InputEvent::axis_event(std::string(name), value));
+    }
+    slot = value;
+}
+
+void Input::apply(const InputEvent& event) {
+    using Kind = InputEvent::Kind;
+    const bool known_key = event.key >= 0 && event.key < static_cast<int>(Key::Count);
+    switch (event.kind) {
+    case Kind::Press:
+        if (known_key) {
+            press(static_cast<Key>(event.key));
+        }
+        break;
+    case Kind::Release:
+        if (known_key) {
+            release(static_cast<Key>(event.key));
+        }
+        break;
+    case Kind::Axis:
+        set_analogue_axis(event.axis, event.value);
+        break;
+    case Kind::Tilt:
+        set_tilt_sensor(event.tilt_sensor);
+        set_acceleration(event.tilt);
+        break;
+    default:
+        break;
+    }
 }
 
 void Input::end_frame(World&) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "engine/core/System.hpp"
+#include "engine/input/InputEvent.hpp"
 
 #include <array>
+#include <functional>
 #include <glm/vec3.hpp>
 #include <map>
 #include <optional>
@@ -51,11 +53,11 @@ const char* key_name(Key key);
 class Input : public System {
 public:
     const glm::vec3& acceleration() const { return acceleration_; }
-    void set_acceleration(const glm::vec3& reading) { acceleration_ = reading; }
+    void set_acceleration(const glm::vec3& reading);
     // Whether the reading comes from a real accelerometer; without one the
     // backend makes it up from other devices (keys, a stick, the mouse).
     bool has_tilt_sensor() const { return tilt_sensor_; }
-    void set_tilt_sensor(bool present) { tilt_sensor_ = present; }
+    void set_tilt_sensor(bool present);
 
     void press(Key key);
     void release(Key key);
@@ -70,6 +72,13 @@ public:
 
     void end_frame(World&) override;
 
+    // Sees every change a device makes, as it is made; a recorder listens here.
+    // Readings that repeat the current one are not reported.
+    using Observer = std::function<void(const InputEvent&)>;
+    void set_observer(Observer observer) { observer_ = std::move(observer); }
+    // Makes the change an event describes (Press, Release, Axis, Tilt).
+    void apply(const InputEvent& event);
+
 private:
     struct KeyState {
         bool held = false;
@@ -83,6 +92,7 @@ private:
     bool tilt_sensor_ = false;
     std::array<KeyState, static_cast<std::size_t>(Key::Count)> keys_{};
     std::map<std::string, float, std::less<>> analogue_;
+    Observer observer_;
 };
 
 } // namespace engine

@@ -70,15 +70,19 @@ const char* Device::network_name(Network mode) {
 }
 
 bool Device::network_reachable() {
+    bool answer = false;
     switch (network_) {
     case Network::Online:
-        return true;
+        answer = true;
+        break;
     case Network::Offline:
-        return false;
+        answer = false;
+        break;
     case Network::Auto:
+        answer = probe_network();
         break;
     }
-    return probe_network();
+    return answer_hook_ ? answer_hook_(answer) : answer;
 }
 
 std::optional<std::string> Device::check_web_address(std::string_view url) {

@@ -30,6 +30,10 @@ public:
     bool network_reachable();
     void set_network_override(Network mode) { network_ = mode; }
     Network network_override() const { return network_; }
+    // Sees each answer as it is given and may replace it: a recorder keeps
+    // the answers, a played-back recording gives its own.
+    using AnswerHook = std::function<bool(bool answer)>;
+    void set_network_answer_hook(AnswerHook hook) { answer_hook_ = std::move(hook); }
 
     // False when the address was refused or the opener could not be started.
     bool open_url(std::string_view url);
@@ -80,6 +84,7 @@ private:
     bool screen_awake_ = false;
     std::function<void()> quit_handler_;
     std::function<void(bool)> screen_awake_handler_;
+    AnswerHook answer_hook_;
 };
 
 } // namespace engine

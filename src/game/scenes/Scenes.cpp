@@ -10,6 +10,7 @@
 #include "game/scenes/MenuScenes.hpp"
 #include "game/scenes/ProvingGround.hpp"
 #include "game/scenes/ReplayCommands.hpp"
+#include "game/scenes/RunStateText.hpp"
 
 namespace game {
 
@@ -35,6 +36,7 @@ engine::GameHooks hooks() {
     };
     hooks.options = LaunchOptions::help();
     hooks.scenario_commands = replay_scenario_commands();
+    hooks.run_state = run_state_text;
     hooks.check_options = [] { return LaunchOptions::pending().check(); };
     hooks.option_warnings = [] { return LaunchOptions::pending().warnings(); };
     hooks.first_scene = [] {

@@ -33,9 +33,22 @@ int write_settings(const DesktopOptions& options, std::ostream& out, std::ostrea
 
 } // namespace
 
-int run_desktop_cli(int argc, const char* const* argv, const engine::GameHooks& game,
+int run_desktop_cli(int argc, const char* const* argv, const engine::GameHooks& played,
                     std::ostream& out, std::ostream& err) {
     DesktopOptions options;
+    options.game_version = LANERUSH_VERSION;
+    // The launch options, as the game took them, go into the run's recording.
+    engine::GameHooks game = played;
+    if (played.set_option) {
+        game.set_option = [&options, set = played.set_option](std::string_view name,
+                                                              std::string_view value) {
+            auto problem = set(name, value);
+            if (!problem) {
+                options.launch_options.emplace_back(name, value);
+            }
+            return problem;
+        };
+    }
     if (auto problem = options.parse(argc, argv, game)) {
         err << "lanerush: " << *problem << "\n"
             << "Run lanerush --help to see every option.\n";
@@ -58,7 +71,7 @@ int run_desktop_cli(int argc, const char* const* argv, const engine::GameHooks& 
     engine::Log::instance().set_terminal_level(options.verbose ? engine::Log::Level::Info
                                                                : engine::Log::Level::Warning);
     try {
-        DesktopPlatform platform(options, game);
+        DesktopPlatform platform(options, played);
         return platform.run();
     } catch (const FolderInUse& busy) {
         err << "lanerush: " << busy.what() << "\n";

@@ -64,6 +64,9 @@ engine::OptionTable DesktopOptions::table(const engine::GameHooks& game) {
             {"render-scale", "S",
              "draw the 3D view at S times the window's resolution, 0.25..1, for slow "
              "computers (1)"},
+            {"record", "FILE", "also record the run to FILE (the data folder keeps the last run)"},
+            {"playback", "FILE",
+             "show a recorded run, such as last-run.lrun in the data folder; saves nothing"},
         });
     if (!game.options.empty()) {
         options.section(
@@ -194,6 +197,11 @@ std::optional<std::string> DesktopOptions::parse(int argc, const char* const* ar
                        "\"";
             }
             render_scale = static_cast<float>(*n);
+        } else if (option == "--record" || option == "--playback") {
+            if (value.empty()) {
+                return std::string(option) + " needs a file name";
+            }
+            (option == "--record" ? record : playback) = value;
         } else if (option == "--msaa") {
             auto n = number<int>(value);
             if (!n || (*n != 0 && *n != 2 && *n != 4 && *n != 8)) {
@@ -208,6 +216,13 @@ std::optional<std::string> DesktopOptions::parse(int argc, const char* const* ar
         } else {
             return "unknown option " + std::string(option);
         }
+    }
+    if (!playback.empty()) {
+        if (!record.empty() || !scene.empty() || seeded || !launch_options.empty()) {
+            return std::string("--playback shows the run as it was recorded: its scene, seed and "
+                               "launch options come from the file");
+        }
+        no_save = true;
     }
     if (!screenshot.empty() && frames < 0) {
         frames = 90;

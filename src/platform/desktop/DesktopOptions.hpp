@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -40,6 +41,15 @@ public:
     bool version = false;
     bool verbose = false;
     bool write_settings = false;
+    // Records the run to this file (besides the last run, which the data
+    // folder keeps unless --no-save).
+    std::string record;
+    // Shows a recorded run instead of playing one; saves nothing.
+    std::string playback;
+    // Filled by the front end: the game's version and the launch options as
+    // the game took them, for the recording.
+    std::string game_version;
+    std::vector<std::pair<std::string, std::string>> launch_options;
     // Accepted options that change nothing in the chosen run.
     std::vector<std::string> warnings;
 

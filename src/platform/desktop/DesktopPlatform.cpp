@@ -6,6 +6,8 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/record/RunPlayer.hpp"
+#include "engine/record/RunRecorder.hpp"
 #include "engine/render/RenderSettings.hpp"
 #include "engine/render/Screen.hpp"
 #include "engine/services/DataFolder.hpp"
@@ -79,12 +81,43 @@ std::unique_ptr<engine::GameFiles> open_game_files(const DesktopOptions& options
     throw FolderInUse(files->problem() + " " + advice);
 }
 
+// The recording to show, read before any window opens; a refusal is the
+// player's to read on the terminal.
+std::optional<engine::RunRecording> read_playback(const DesktopOptions& options) {
+    if (options.playback.empty()) {
+        return std::nullopt;
+    }
+    auto [recording, refusal] = engine::RunPlayer::load(options.playback, options.game_version);
+    if (!recording) {
+        throw DesktopOptions::Refused(refusal);
+    }
+    return std::move(recording);
+}
+
+// A playback opens its window at the recorded screen's size unless told one.
+void size_window_for(DesktopOptions& options, const engine::RunRecording& recording) {
+    if (options.size_given || recording.frames.empty()) {
+        return;
+    }
+    for (const auto& event : recording.frames.front().events) {
+        if (event.kind == engine::InputEvent::Kind::ScreenSize && event.at.x >= 320 &&
+            event.at.y >= 240 && event.at.x <= 16384 && event.at.y <= 16384) {
+            options.width = static_cast<int>(event.at.x);
+            options.height = static_cast<int>(event.at.y);
+        }
+    }
+}
+
 } // namespace
 
 DesktopPlatform::DesktopPlatform(const DesktopOptions& options, const engine::GameHooks& game)
     : game_(game), options_(options), files_(open_game_files(options)),
       started_(std::chrono::steady_clock::now()) {
     startup_.mark("data folder");
+    auto playback = read_playback(options);
+    if (playback) {
+        size_window_for(options_, *playback);
+    }
     fixed_clock_ = options.frames > 0;
     start_font(options);
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
@@ -101,11 +134,11 @@ DesktopPlatform::DesktopPlatform(const DesktopOptions& options, const engine::Ga
         }
     }
     startup_.mark("video and display");
-    open_window(options);
+    open_window(options_); // a playback may have sized it
     fullscreen_ = options.fullscreen;
     SDL_SetWindowMinimumSize(window_, 480, 270);
     // A pace of its own, or none to keep: no waiting for the display.
-    SDL_GL_SetSwapInterval(fixed_clock_ || options.display_fps > 0 ? 0 : 1);
+    SDL_GL_SetSwapInterval(fixed_clock_ || options.display_fps > 0 || playback ? 0 : 1);
 #ifndef __EMSCRIPTEN__
     // WebGL has no switch: a context asked for with samples always smooths.
     if (samples_ > 0) {
@@ -138,9 +171,19 @@ DesktopPlatform::DesktopPlatform(const DesktopOptions& options, const engine::Ga
 
     game_.register_scenes(*world_);
     screen_->set_size(glm::vec2(drawable_size()));
-    const std::string scene = !options.scene.empty() ? options.scene
-                              : game_.first_scene    ? game_.first_scene()
-                                                     : std::string();
+    std::string scene = !options.scene.empty() ? options.scene
+                        : game_.first_scene    ? game_.first_scene()
+                                               : std::string();
+    if (playback) {
+        player_ = std::make_unique<engine::RunPlayer>(*world_, std::move(*playback), game_);
+        if (auto problem = player_->prepare(queue_)) {
+            throw DesktopOptions::Refused(options.playback + " is refused: " + *problem);
+        }
+        scene = player_->scene();
+    } else {
+        start_recording_or_playback();
+        recorder_->scene_opened(scene);
+    }
     if (!world_->open_scene(scene)) {
         throw std::runtime_error("there is no scene named \"" + scene + "\"");
     }
@@ -241,12 +284,10 @@ void DesktopPlatform::install_services(const DesktopOptions& options) {
 
     world_ = std::make_unique<engine::World>();
     auto& world = *world_;
-    if (options.seeded) {
-        world.random().seed(options.seed);
-    } else {
-        world.random().seed(static_cast<std::uint32_t>(
-            std::chrono::steady_clock::now().time_since_epoch().count()));
-    }
+    seed_ = options.seeded ? options.seed
+                           : static_cast<std::uint32_t>(
+                                 std::chrono::steady_clock::now().time_since_epoch().count());
+    world.random().seed(seed_);
     input_ = std::make_shared<engine::Input>();
     screen_ = std::make_shared<engine::Screen>();
     store_ = files_->store();
@@ -293,6 +334,47 @@ void DesktopPlatform::install_services(const DesktopOptions& options) {
                                             .look = std::make_shared<engine::RenderSettings>(),
                                             .mixer = mixer_};
     services.install(world);
+}
+
+// Every run is recorded, so the last one can be watched again; the game never
+// knows: the recorder listens at the input, the pointers, the network answer
+// and the ad service.
+void DesktopPlatform::start_recording_or_playback() {
+    recorder_ = std::make_unique<engine::RunRecorder>(
+        *world_, engine::RunRecorder::Start{options_.game_version, seed_, options_.launch_options},
+        game_.run_state);
+    recorder_->listen(input_, &router_->pointers(), device_);
+    world_->set_service<engine::AdService>(recorder_->stand_in_for(queue_, ads_));
+}
+
+std::vector<std::filesystem::path> DesktopPlatform::recording_files() const {
+    std::vector<std::filesystem::path> files;
+    if (!recorder_) {
+        return files;
+    }
+    if (!options_.record.empty()) {
+        files.emplace_back(options_.record);
+    }
+    if (!options_.no_save) {
+        files.push_back(data_folders(options_).data_file("last-run.lrun"));
+    }
+    return files;
+}
+
+std::string DesktopPlatform::playback_mismatch() const {
+    if (!player_ || !player_->first_mismatch()) {
+        return {};
+    }
+    const auto& mismatch = *player_->first_mismatch();
+    return "the replay differs from the recording at frame " + std::to_string(mismatch.frame) +
+           ": " + mismatch.parts;
+}
+
+double DesktopPlatform::frame_time_to_run(double real_frame_time) {
+    if (player_) {
+        return player_->begin_frame();
+    }
+    return recorder_ ? recorder_->begin_frame(real_frame_time) : real_frame_time;
 }
 
 DesktopPlatform::~DesktopPlatform() {
@@ -352,6 +434,9 @@ engine::FileStore& DesktopPlatform::store() {
 
 void DesktopPlatform::focus_lost() {
     router_->release_all(*world_);
+    if (recorder_) {
+        recorder_->focus_lost();
+    }
     if (game_.on_focus_lost) {
         game_.on_focus_lost(*world_);
     }
@@ -381,7 +466,7 @@ void DesktopPlatform::handle_events() {
             quit_ = true;
             break;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !fixed_clock_) {
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !fixed_clock_ && !player_) {
                 focus_lost();
             }
             break;
@@ -393,8 +478,13 @@ void DesktopPlatform::handle_events() {
         default:
             break;
         }
-        router_->handle(event, *world_, window_size, drawable,
-                        [this](glm::vec2 at) { return tap_card(at); });
+        if (!player_) { // a playback takes its input from the recording
+            router_->handle(event, *world_, window_size, drawable,
+                            [this](glm::vec2 at) { return tap_card(at); });
+        }
+    }
+    if (player_) {
+        return;
     }
     const bool mouse_inside = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MOUSE_FOCUS) != 0;
     router_->update_tilt(window_size, mouse_inside);
@@ -436,8 +526,10 @@ void DesktopPlatform::draw() {
     }
     if (!start_notice_shown_) {
         start_notice_shown_ = true;
-        if (!files_->start_notice().empty()) {
-            notice_ = files_->start_notice();
+        const std::string start =
+            player_ ? "A recorded run, played back: nothing is saved." : files_->start_notice();
+        if (!start.empty()) {
+            notice_ = start;
             notice_until_ = now + 8;
         }
     }
@@ -456,8 +548,18 @@ void DesktopPlatform::frame() {
     if (fixed_clock_) {
         dt = options_.display_fps > 0 ? 1.0 / options_.display_fps : 1.0 / 60.0;
     }
+    if (player_ && player_->done()) {
+        quit_ = true;
+        return;
+    }
+    dt = frame_time_to_run(dt);
     last_real_dt_ = static_cast<float>(dt);
     const int ticks = world_->run_frame(dt);
+    if (player_) {
+        player_->end_frame();
+    } else if (recorder_) {
+        recorder_->end_frame();
+    }
     ++frames_by_ticks_[static_cast<std::size_t>(std::min(ticks, 3))];
     if (first_frame_seconds_ < 0) {
         startup_.mark("first tick of the rules");
@@ -474,7 +576,7 @@ void DesktopPlatform::frame() {
     if (device_->quit_requested()) {
         quit_ = true;
     }
-    keep_pace(now);
+    keep_pace(now, dt);
 }
 
 void DesktopPlatform::report_startup() const {
@@ -489,12 +591,17 @@ void DesktopPlatform::report_startup() const {
         static_cast<double>(MemoryUse::resident()) / mib);
 }
 
-void DesktopPlatform::keep_pace(std::chrono::steady_clock::time_point frame_start) const {
-    if (fixed_clock_ || options_.display_fps <= 0) {
+void DesktopPlatform::keep_pace(std::chrono::steady_clock::time_point frame_start,
+                                double frame_time) const {
+    // A playback keeps the recorded pace.
+    const double seconds = player_                    ? frame_time
+                           : options_.display_fps > 0 ? 1.0 / options_.display_fps
+                                                      : 0.0;
+    if (fixed_clock_ || seconds <= 0) {
         return;
     }
     const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(1.0 / options_.display_fps));
+        std::chrono::duration<double>(seconds));
     std::this_thread::sleep_until(frame_start + period);
 }
 
@@ -544,6 +651,15 @@ int DesktopPlatform::run() {
         }
     }
     flush_store();
+    for (const auto& file : recording_files()) {
+        if (auto problem = recorder_->save(file)) {
+            engine::log_error("the run was not recorded: {}", *problem);
+        }
+    }
+    if (auto mismatch = playback_mismatch(); !mismatch.empty()) {
+        engine::log_error("{}", mismatch);
+        return 1;
+    }
     return 0;
 }
 

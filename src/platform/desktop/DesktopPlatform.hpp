@@ -29,6 +29,8 @@ class DesktopDevice;
 class FileStore;
 class GameFiles;
 class MainThreadQueue;
+class RunPlayer;
+class RunRecorder;
 } // namespace engine
 
 namespace platform {
@@ -81,6 +83,12 @@ public:
     const std::string& renderer() const { return renderer_; }
     // The font atlas came from the data folder's cache rather than being built.
     bool font_from_cache() const { return font_from_cache_; }
+    // Playing back a recording: whether every digest so far matched, and
+    // what differs first when not; empty when all match.
+    std::string playback_mismatch() const;
+    // The files the run is recorded to when it ends: --record's, and the
+    // data folder's last run unless nothing is saved.
+    std::vector<std::filesystem::path> recording_files() const;
     void set_fullscreen(bool fullscreen);
     // Lets go of every control, pauses the run and saves: the window lost
     // focus, or the page it lives in was hidden.
@@ -97,11 +105,14 @@ private:
     void open_window_with(int samples, const DesktopOptions& options);
     void install_services(const DesktopOptions& options);
     void report_startup() const;
+    void start_recording_or_playback();
+    // The real frame time, or the recording's, fed to the world.
+    double frame_time_to_run(double real_frame_time);
     void handle_events();
     void flush_store();
     bool tap_card(glm::vec2 at);
     // Sleeps out the rest of the frame when the window keeps a pace of its own.
-    void keep_pace(std::chrono::steady_clock::time_point frame_start) const;
+    void keep_pace(std::chrono::steady_clock::time_point frame_start, double frame_time) const;
 
     engine::GameHooks game_;
     DesktopOptions options_;
@@ -132,6 +143,9 @@ private:
     std::unique_ptr<UiRenderer> ui_;
     std::unique_ptr<ScaledTarget> scaled_; // only when the 3D view is drawn smaller
     std::unique_ptr<InputRouter> router_;
+    std::unique_ptr<engine::RunRecorder> recorder_;
+    std::unique_ptr<engine::RunPlayer> player_;
+    std::uint32_t seed_ = 0;
     std::chrono::steady_clock::time_point started_;
     std::chrono::steady_clock::time_point last_frame_;
     std::string notice_;

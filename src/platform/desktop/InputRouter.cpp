@@ -1,7 +1,6 @@
 #include "platform/desktop/InputRouter.hpp"
 
 #include "engine/core/World.hpp"
-#include "engine/ui/Canvas.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -121,32 +120,13 @@ void InputRouter::set_key(Key key, Source source, bool down) {
 
 void InputRouter::pointer(int id, glm::vec2 at, int phase, engine::World& world,
                           const std::function<bool(glm::vec2)>& tap) {
-    if (phase == Down) {
-        if (tap && tap(at)) {
-            return;
-        }
-        for (auto* canvas : engine::Canvas::in_input_order(world)) {
-            if (canvas->pointer_down(at, id)) {
-                pointer_owners_[id] = engine::handle_of(*canvas);
-                return;
-            }
-        }
+    if (phase == Down && tap && tap(at)) {
         return;
     }
-    auto owner = pointer_owners_.find(id);
-    if (owner == pointer_owners_.end()) {
-        return;
-    }
-    if (auto* canvas = owner->second.get()) {
-        if (phase == Move) {
-            canvas->pointer_move(at, id);
-        } else {
-            canvas->pointer_up(at, id);
-        }
-    }
-    if (phase == Up) {
-        pointer_owners_.erase(owner);
-    }
+    const auto routed = phase == Down   ? engine::PointerRouter::Phase::Down
+                        : phase == Move ? engine::PointerRouter::Phase::Move
+                                        : engine::PointerRouter::Phase::Up;
+    pointers_.pointer(world, id, at, routed);
 }
 
 void InputRouter::pad_axis(const SDL_ControllerAxisEvent& axis) {
@@ -359,10 +339,7 @@ void InputRouter::release_all(engine::World& world) {
             input_.release(static_cast<Key>(k));
         }
     }
-    for (auto* canvas : engine::Canvas::in_input_order(world)) {
-        canvas->cancel_pointers();
-    }
-    pointer_owners_.clear();
+    pointers_.cancel_all(world);
     finger_ids_.clear();
 }
 

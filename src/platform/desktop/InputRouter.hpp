@@ -2,6 +2,7 @@
 
 #include "engine/core/Handle.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/ui/PointerRouter.hpp"
 
 #include <SDL.h>
 #include <array>
@@ -64,6 +65,7 @@ public:
     // device's natural axes, the screen turned `screen_angle` degrees) as the
     // engine reads it: in g along the screen's axes, -1 on z lying face up.
     static glm::vec3 from_browser_motion(glm::vec3 metres_per_second2, int screen_angle);
+    engine::PointerRouter& pointers() { return pointers_; }
 
     enum Source : std::uint8_t {
         Keyboard = 1,
@@ -83,7 +85,7 @@ private:
 
     engine::Input& input_;
     std::array<std::uint8_t, static_cast<std::size_t>(engine::Key::Count)> held_{};
-    std::map<int, engine::Handle<engine::Canvas>> pointer_owners_;
+    engine::PointerRouter pointers_;
     std::map<SDL_FingerID, int> finger_ids_;
     SDL_GameController* pad_ = nullptr;
     SDL_Sensor* sensor_ = nullptr;

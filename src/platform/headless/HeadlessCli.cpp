@@ -51,6 +51,9 @@ engine::OptionTable option_table(const engine::GameHooks& game) {
             {"check-invariants", "",
              "after every tick check what must always hold in the game; the first breach "
              "is named with its frame and values and exits 1"},
+            {"record", "FILE", "with --scene: record the run to FILE"},
+            {"verify", "FILE",
+             "replay a recorded run; exit 0 when its state matches all the way, 1 when not"},
         });
     if (!game.options.empty()) {
         options.section("Game:", game.options);
@@ -62,6 +65,7 @@ void print_usage(std::ostream& out, const engine::GameHooks& game) {
     out << "usage: lanerush-headless --scene NAME --frames N [OPTION ...]\n"
            "       lanerush-headless --scenario FILE [--seed S]\n"
            "       lanerush-headless --bot [--mode M | --mission N] [--seed S] [--minutes T]\n"
+           "       lanerush-headless --verify FILE\n"
         << option_table(game).help();
 }
 
@@ -78,6 +82,10 @@ struct Options {
     std::string scene;
     std::string scenario;
     std::string data_dir;
+    std::string record;
+    std::string verify;
+    // As the game took them, for a recording.
+    std::vector<std::pair<std::string, std::string>> launch_options;
     bool no_save = false;
     long long frames = -1;
     HeadlessOptions headless;
@@ -186,6 +194,11 @@ std::string parse_options(int argc, char** argv, Options& options, const engine:
                        "--mode, not --mode " +
                        std::string(value);
             }
+        } else if (option == "--record" || option == "--verify") {
+            if (value.empty()) {
+                return std::string(option) + " needs a file name";
+            }
+            (option == "--record" ? options.record : options.verify) = value;
         } else if (option == "--frames") {
             auto frames = parse<long long>(value);
             if (!frames || *frames < 0) {
@@ -222,6 +235,16 @@ std::string parse_options(int argc, char** argv, Options& options, const engine:
             return "unknown option " + std::string(option);
         }
     }
+    if (!options.verify.empty()) {
+        if (!options.scene.empty() || !options.scenario.empty() || !options.record.empty() ||
+            !options.data_dir.empty() || options.frames >= 0 || options.bot) {
+            return "--verify takes only the recording: its scene, frames and options are in it";
+        }
+        return {};
+    }
+    if (!options.record.empty() && options.scene.empty()) {
+        return "--record goes with --scene: a scenario does more than a player can";
+    }
     if (auto problem = check_bot(options); !problem.empty()) {
         return problem;
     }
@@ -246,10 +269,47 @@ std::string parse_options(int argc, char** argv, Options& options, const engine:
 
 int run_chosen(HeadlessPlatform& platform, const Options& options, const engine::GameHooks& game,
                engine::GameFiles* files);
+int verify(const std::string& file, const engine::GameHooks& game) {
+    auto [recording, refusal] = engine::RunPlayer::load(file, LANERUSH_VERSION);
+    if (!recording) {
+        std::cerr << "lanerush-headless: " << refusal << "\n";
+        return exit_usage;
+    }
+    HeadlessPlatform platform;
+    game.register_scenes(platform.world());
+    engine::RunPlayer player(platform.world(), std::move(*recording), game);
+    if (auto problem = platform.prepare_playback(player)) {
+        std::cerr << "lanerush-headless: " << file << " is refused: " << *problem << "\n";
+        return exit_usage;
+    }
+    platform.world().open_scene(player.scene());
+    platform.play_back(player, true);
+    if (const auto& mismatch = player.first_mismatch()) {
+        std::cout << file << " differs at frame " << mismatch->frame << ": " << mismatch->parts
+                  << " (" << player.checks_passed() << " digests matched before it)\n";
+        return 1;
+    }
+    std::cout << file << " verified: " << player.frames_played() << " frames, "
+              << player.checks_passed() << " digests of the state match\n";
+    return 0;
+}
 
 } // namespace
 
-int run_headless_cli(int argc, char** argv, const engine::GameHooks& game) {
+int run_headless_cli(int argc, char** argv, const engine::GameHooks& played) {
+    // The launch options, as given, go into a recording.
+    auto launch_options = std::make_shared<std::vector<std::pair<std::string, std::string>>>();
+    engine::GameHooks game = played;
+    if (played.set_option) {
+        game.set_option = [launch_options, set = played.set_option](std::string_view name,
+                                                                    std::string_view value) {
+            auto problem = set(name, value);
+            if (!problem) {
+                launch_options->emplace_back(name, value);
+            }
+            return problem;
+        };
+    }
     Options options;
     if (auto problem = parse_options(argc, argv, options, game); !problem.empty()) {
         if (problem == "help") {
@@ -275,6 +335,10 @@ int run_headless_cli(int argc, char** argv, const engine::GameHooks& game) {
     }
     engine::Log::instance().set_terminal_level(options.verbose ? engine::Log::Level::Info
                                                                : engine::Log::Level::Warning);
+    if (!options.verify.empty()) {
+        return verify(options.verify, played);
+    }
+    options.launch_options = *launch_options;
 
     // The lock comes first: a second copy on the folder must not touch it.
     std::unique_ptr<engine::GameFiles> files;
@@ -344,8 +408,24 @@ int run_chosen(HeadlessPlatform& platform, const Options& options, const engine:
                   << "\"; known scenes: " << (known.empty() ? "none" : known) << "\n";
         return exit_usage;
     }
+    std::unique_ptr<engine::RunRecorder> recorder;
+    if (!options.record.empty()) {
+        recorder = std::make_unique<engine::RunRecorder>(
+            platform.world(),
+            engine::RunRecorder::Start{LANERUSH_VERSION, options.headless.seed,
+                                       options.launch_options},
+            game.run_state);
+        recorder->scene_opened(options.scene);
+        platform.record(recorder.get());
+    }
     platform.world().open_scene(options.scene);
     platform.run_frames(options.frames);
+    if (recorder) {
+        if (auto problem = recorder->save(options.record)) {
+            std::cerr << "lanerush-headless: " << *problem << "\n";
+            return 1;
+        }
+    }
     if (files) {
         files->store()->flush(); // as the desktop does when the game quits
     }

@@ -38,10 +38,36 @@ HeadlessPlatform::~HeadlessPlatform() {
 
 void HeadlessPlatform::run_frames(long long frames) {
     for (long long i = 0; i < frames; ++i) {
-        world_->run_frame(frame_time_);
+        if (recorder_) {
+            world_->run_frame(recorder_->begin_frame(frame_time_));
+            recorder_->end_frame();
+        } else {
+            world_->run_frame(frame_time_);
+        }
         if (after_frame_) {
             after_frame_();
         }
+    }
+}
+
+void HeadlessPlatform::record(engine::RunRecorder* recorder) {
+    recorder_ = recorder;
+    if (recorder_) {
+        recorder_->listen(input_, nullptr, device_);
+        world_->set_service<engine::AdService>(recorder_->stand_in_for(queue_, ads_));
+    } else {
+        world_->set_service<engine::AdService>(ads_);
+    }
+}
+
+std::optional<std::string> HeadlessPlatform::prepare_playback(engine::RunPlayer& player) {
+    return player.prepare(queue_);
+}
+
+void HeadlessPlatform::play_back(engine::RunPlayer& player, bool stop_at_mismatch) {
+    while (!player.done() && !(stop_at_mismatch && player.first_mismatch())) {
+        world_->run_frame(player.begin_frame());
+        player.end_frame();
     }
 }
 

@@ -5,6 +5,8 @@
 #include "engine/audio/RecordingMixer.hpp"
 #include "engine/core/World.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/record/RunPlayer.hpp"
+#include "engine/record/RunRecorder.hpp"
 #include "engine/render/RenderSettings.hpp"
 #include "engine/render/Screen.hpp"
 #include "engine/services/Analytics.hpp"
@@ -15,6 +17,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace platform {
 
@@ -53,6 +57,16 @@ public:
     // Called after every frame run_frames runs: a watch kept over the run.
     void set_after_frame(std::function<void()> after) { after_frame_ = std::move(after); }
 
+    // Records what enters the run from here on (make it before the scene
+    // opens); null stops. The recorder must outlive its use here.
+    void record(engine::RunRecorder* recorder);
+    // Readies a recorded run for play_back(): its store, seed, ad reports,
+    // network answers and options; the reason when it cannot be played.
+    std::optional<std::string> prepare_playback(engine::RunPlayer& player);
+    // Plays the prepared run to its end, or until a digest differs when
+    // `stop_at_mismatch`.
+    void play_back(engine::RunPlayer& player, bool stop_at_mismatch);
+
 private:
     std::shared_ptr<engine::MemoryStore> store_;
     std::shared_ptr<engine::RecordingAnalytics> analytics_;
@@ -67,6 +81,7 @@ private:
     std::unique_ptr<engine::World> world_;
     double frame_time_;
     std::function<void()> after_frame_;
+    engine::RunRecorder* recorder_ = nullptr;
 };
 
 } // namespace platform
