@@ -89,11 +89,15 @@ void RunRecorder::focus_lost() {
     note(InputEvent::of(InputEvent::Kind::FocusLost));
 }
 
-std::optional<std::string> RunRecorder::save(const std::filesystem::path& file) const {
+RunRecording RunRecorder::recording() const {
     RunRecording whole = run_;
     whole.ad_reports = *ad_reports_;
+    return whole;
+}
+
+std::optional<std::string> RunRecorder::save(const std::filesystem::path& file) const {
     // Events after the last frame never reached a frame: they are left out.
-    const std::string bytes = whole.encode();
+    const std::string bytes = recording().encode();
     auto temporary = file;
     temporary += ".tmp";
     {

@@ -49,7 +49,8 @@ public:
     void end_frame();
     void focus_lost();
 
-    const RunRecording& recording() const { return run_; }
+    // The run so far, whole.
+    RunRecording recording() const;
     // Writes the file whole (a temporary file renamed over it); the reason
     // when it cannot.
     std::optional<std::string> save(const std::filesystem::path& file) const;
