@@ -20,6 +20,8 @@ Fault settings_reader(std::string_view bytes);
 Fault scenario_parser(std::string_view bytes);
 // A font cache: refused unless whole and sealed; what it reads writes back the same.
 Fault font_cache(std::string_view bytes);
+// A recorded run: refused with a reason, or written and read again the same.
+Fault run_recording(std::string_view bytes);
 
 struct Target {
     const char* name;
@@ -31,6 +33,7 @@ inline constexpr Target targets[] = {
     {"settings_reader", settings_reader},
     {"scenario_parser", scenario_parser},
     {"font_cache", font_cache},
+    {"run_recording", run_recording},
 };
 
 } // namespace fuzz

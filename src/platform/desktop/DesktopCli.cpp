@@ -33,22 +33,10 @@ int write_settings(const DesktopOptions& options, std::ostream& out, std::ostrea
 
 } // namespace
 
-int run_desktop_cli(int argc, const char* const* argv, const engine::GameHooks& played,
+int run_desktop_cli(int argc, const char* const* argv, const engine::GameHooks& game,
                     std::ostream& out, std::ostream& err) {
     DesktopOptions options;
     options.game_version = LANERUSH_VERSION;
-    // The launch options, as the game took them, go into the run's recording.
-    engine::GameHooks game = played;
-    if (played.set_option) {
-        game.set_option = [&options, set = played.set_option](std::string_view name,
-                                                              std::string_view value) {
-            auto problem = set(name, value);
-            if (!problem) {
-                options.launch_options.emplace_back(name, value);
-            }
-            return problem;
-        };
-    }
     if (auto problem = options.parse(argc, argv, game)) {
         err << "lanerush: " << *problem << "\n"
             << "Run lanerush --help to see every option.\n";
@@ -71,7 +59,7 @@ int run_desktop_cli(int argc, const char* const* argv, const engine::GameHooks& 
     engine::Log::instance().set_terminal_level(options.verbose ? engine::Log::Level::Info
                                                                : engine::Log::Level::Warning);
     try {
-        DesktopPlatform platform(options, played);
+        DesktopPlatform platform(options, game);
         return platform.run();
     } catch (const FolderInUse& busy) {
         err << "lanerush: " << busy.what() << "\n";

@@ -86,6 +86,14 @@ std::optional<std::string> DesktopOptions::parse(int argc, const char* const* ar
                                                  const engine::GameHooks& game) {
     const auto accepted = table(game);
     bool control_chosen = false;
+    // What the game took goes into the run's recording.
+    auto set_game_option = [&](std::string_view name, std::string_view value) {
+        auto problem = game.set_option(name, value);
+        if (!problem) {
+            launch_options.emplace_back(name, value);
+        }
+        return problem;
+    };
     for (int i = 1; i < argc; ++i) {
         std::string_view option = argv[i];
         if (option == "--help" || option == "-h") {
@@ -142,7 +150,7 @@ std::optional<std::string> DesktopOptions::parse(int argc, const char* const* ar
         }
         if (known->values.empty() && game.set_option) {
             // A switch of the game's own: it takes no value.
-            if (auto problem = game.set_option(option.substr(2), "")) {
+            if (auto problem = set_game_option(option.substr(2), "")) {
                 return problem;
             }
             continue;
@@ -209,7 +217,7 @@ std::optional<std::string> DesktopOptions::parse(int argc, const char* const* ar
             }
             msaa = *n;
         } else if (game.set_option) {
-            if (auto problem = game.set_option(option.substr(2), value)) {
+            if (auto problem = set_game_option(option.substr(2), value)) {
                 return problem;
             }
             control_chosen = control_chosen || option == "--control";
@@ -230,7 +238,7 @@ std::optional<std::string> DesktopOptions::parse(int argc, const char* const* ar
     // A computer has keys and seldom a tilt sensor: steer with the arrows
     // unless the player asks for tilt.
     if (!control_chosen && game.set_option) {
-        game.set_option("control", "buttons");
+        set_game_option("control", "buttons");
     }
     if (game.check_options) {
         if (auto problem = game.check_options()) {

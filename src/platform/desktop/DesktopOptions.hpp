@@ -46,8 +46,8 @@ public:
     std::string record;
     // Shows a recorded run instead of playing one; saves nothing.
     std::string playback;
-    // Filled by the front end: the game's version and the launch options as
-    // the game took them, for the recording.
+    // For the run's recording: the game's version (the front end's) and the
+    // launch options as the game took them (parse() notes them).
     std::string game_version;
     std::vector<std::pair<std::string, std::string>> launch_options;
     // Accepted options that change nothing in the chosen run.

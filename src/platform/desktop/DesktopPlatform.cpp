@@ -361,6 +361,14 @@ std::vector<std::filesystem::path> DesktopPlatform::recording_files() const {
     return files;
 }
 
+void DesktopPlatform::save_recording() const {
+    for (const auto& file : recording_files()) {
+        if (auto problem = recorder_->save(file)) {
+            engine::log_error("the run was not recorded: {}", *problem);
+        }
+    }
+}
+
 std::string DesktopPlatform::playback_mismatch() const {
     if (!player_ || !player_->first_mismatch()) {
         return {};
@@ -651,11 +659,7 @@ int DesktopPlatform::run() {
         }
     }
     flush_store();
-    for (const auto& file : recording_files()) {
-        if (auto problem = recorder_->save(file)) {
-            engine::log_error("the run was not recorded: {}", *problem);
-        }
-    }
+    save_recording();
     if (auto mismatch = playback_mismatch(); !mismatch.empty()) {
         engine::log_error("{}", mismatch);
         return 1;
