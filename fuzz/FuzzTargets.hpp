@@ -29,10 +29,8 @@ struct Target {
 };
 
 inline constexpr Target targets[] = {
-    {"store_loader", store_loader},
-    {"settings_reader", settings_reader},
-    {"scenario_parser", scenario_parser},
-    {"font_cache", font_cache},
+    {"store_loader", store_loader},       {"settings_reader", settings_reader},
+    {"scenario_parser", scenario_parser}, {"font_cache", font_cache},
     {"run_recording", run_recording},
 };
 

@@ -11,6 +11,11 @@ constexpr std::string_view magic = "LRUN";
 constexpr std::size_t max_text = 4096;
 constexpr std::uint64_t max_frames = std::uint64_t{1} << 40;
 
+// A byte with its top bit set ends a frame whose time differs from the one
+// before by a small amount, given in its low bits (zigzag): one byte for the
+// usual frame of a display that jitters.
+constexpr std::uint8_t short_frame = 0x80;
+
 enum Tag : std::uint8_t {
     EventTag = 1,
     FrameTag,
@@ -329,7 +334,23 @@ std::uint64_t read_records(Reader& in, RunRecording& run, std::size_t& end_offse
             return 0;
         }
         const std::size_t record_start = in.offset();
-        switch (in.byte()) {
+        const std::uint8_t tag = in.byte();
+        if (tag & short_frame) {
+            const std::uint64_t zigzag = tag & 0x7F;
+            const auto delta =
+                static_cast<std::int64_t>(zigzag >> 1) ^ -static_cast<std::int64_t>(zigzag & 1);
+            const std::int64_t next = static_cast<std::int64_t>(time) + delta;
+            if (next < 0 || next > std::numeric_limits<std::uint32_t>::max()) {
+                in.fail("it holds a frame time out of range");
+                break;
+            }
+            time = static_cast<std::uint32_t>(next);
+            run.frames.push_back({time, std::move(events), 0});
+            events.clear();
+            ++frames;
+            continue;
+        }
+        switch (tag) {
         case EventTag:
             events.push_back(read_event(in));
             break;
@@ -450,8 +471,15 @@ std::string RunRecording::encode() const {
         for (const auto& event : frame.events) {
             write_event(out, event);
         }
-        out.byte(FrameTag);
-        out.signed_varint(static_cast<std::int64_t>(frame.time_units) - time);
+        const std::int64_t delta = static_cast<std::int64_t>(frame.time_units) - time;
+        const auto zigzag =
+            (static_cast<std::uint64_t>(delta) << 1) ^ static_cast<std::uint64_t>(delta >> 63);
+        if (zigzag < 0x80) {
+            out.byte(static_cast<std::uint8_t>(short_frame | zigzag));
+        } else {
+            out.byte(FrameTag);
+            out.signed_varint(delta);
+        }
         time = frame.time_units;
         if (frame.repeats > 0) {
             out.byte(RepeatTag);

@@ -76,14 +76,38 @@ TEST(RunRecordingFile, WhatIsWrittenReadsBackTheSame) {
     EXPECT_EQ(read->frame_count(), 60u + 1u + 4u);
 }
 
-TEST(RunRecordingFile, AMinuteOfSteadyFramesTakesAFewBytesASecond) {
-    RunRecording run;
-    run.frames.push_back({1000, {}, 0});
-    for (int second = 1; second <= 60; ++second) {
-        run.frames.push_back({second % 2 ? 1001u : 999u, {}, 59}); // a jittery display
-        run.checks.push_back({static_cast<std::uint64_t>(second) * 60, {}});
+TEST(RunRecordingFile, AMinuteOfPlayTakesAFewKilobytes) {
+    struct Display {
+        const char* what;
+        int jitter; // in time units, either way, frame to frame
+        std::size_t most_bytes;
+    };
+    const Display displays[] = {
+        {"a steady 60 Hz", 0, 1800},
+        {"a display that jitters by a tenth of a millisecond", 6, 6000},
+    };
+    for (const auto& display : displays) {
+        RunRecording run;
+        for (int frame = 0; frame < 3600; ++frame) {
+            const int offset = display.jitter == 0 ? 0 : (frame * 7919) % (2 * display.jitter + 1);
+            const auto units = static_cast<std::uint32_t>(1000 - display.jitter + offset);
+            if (frame < 60) { // a second of keys
+                run.frames.push_back(
+                    {units, {InputEvent::key_event(InputEvent::Kind::Press, frame % 4)}, 0});
+            } else if (run.frames.back().time_units == units) {
+                ++run.frames.back().repeats;
+            } else {
+                run.frames.push_back({units, {}, 0});
+            }
+            if ((frame + 1) % RunRecording::check_every == 0) {
+                run.checks.push_back({static_cast<std::uint64_t>(frame + 1), {1, 2, 3, 4, 5}});
+            }
+        }
+        EXPECT_LT(run.encode().size(), display.most_bytes) << display.what;
+        auto [read, refusal] = RunRecording::decode(run.encode());
+        ASSERT_TRUE(read) << refusal.reason;
+        EXPECT_EQ(read->frames, run.frames) << display.what;
     }
-    EXPECT_LT(run.encode().size(), 60u * 30u);
 }
 
 TEST(RunRecordingFile, FrameTimesAreKeptToTheirUnit) {
