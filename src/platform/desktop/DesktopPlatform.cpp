@@ -387,6 +387,9 @@ double DesktopPlatform::frame_time_to_run(double real_frame_time) {
 
 DesktopPlatform::~DesktopPlatform() {
     flush_store();
+    // They listen to the router, the input and the world: they go first.
+    recorder_.reset();
+    player_.reset();
     if (world_ && context_) {
         world_.reset();
     }
