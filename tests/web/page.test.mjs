@@ -244,11 +244,7 @@ test('the page draws a run', async () => {
   await page.close();
 });
 
-// The player's car does not appear in the browser build yet (it does on the
-// desktop with the same options); these run and report until it does.
-const noCarYet = 'the player\'s car is not in the browser\'s run yet';
-
-test('two fingers drive at once: GAS with steering, BRAKE with steering; hiding the page pauses', { todo: noCarYet }, async () => {
+test('two fingers drive at once: GAS with steering, BRAKE with steering; hiding the page pauses', async () => {
   const page = await openRun('?mode=one-way&control=buttons&seed=7');
 
   const start = await carAt(page);
@@ -278,7 +274,18 @@ test('two fingers drive at once: GAS with steering, BRAKE with steering; hiding 
   await page.close();
 });
 
-test('a motion event tilts the phone and steers the car', { todo: noCarYet }, async () => {
+// Chromium takes the focus from a page as it opens it, and a phone's browser
+// does for its own bar or a permission prompt: the page is still on screen.
+test('a page that loses the focus but stays on screen keeps the run going', async () => {
+  const page = await openRun('?mode=one-way&control=buttons&seed=7');
+  await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
+  await settle(page, 500);
+  const speed = await forwardSpeed(page);
+  assert.ok(speed > 1, `the car drives on after the page lost the focus (${speed} m/s)`);
+  await page.close();
+});
+
+test('a motion event tilts the phone and steers the car', async () => {
   const page = await openRun('?mode=one-way&control=tilt&seed=7');
   // The screen's right edge dips 30 degrees: the browser reports the push
   // that holds the phone up, half a g to the left.

@@ -39,6 +39,15 @@ extern "C" int lanerush_open_address(const char* url); // the page's, in web/lib
 namespace platform {
 namespace {
 
+#ifdef __EMSCRIPTEN__
+// A page loses the focus while it stays on screen (the browser's own bar, a
+// permission prompt, Chromium as the page opens); the game is left only when
+// the page is hidden, which the page reports itself.
+constexpr bool focus_loss_leaves_game = false;
+#else
+constexpr bool focus_loss_leaves_game = true;
+#endif
+
 constexpr std::string_view font_cache_name = "font-atlas.cache";
 
 std::filesystem::path font_file() {
@@ -477,7 +486,8 @@ void DesktopPlatform::handle_events() {
             quit_ = true;
             break;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !fixed_clock_ && !player_) {
+            if (focus_loss_leaves_game && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST &&
+                !fixed_clock_ && !player_) {
                 focus_lost();
             }
             break;
