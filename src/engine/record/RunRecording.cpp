@@ -355,8 +355,12 @@ std::uint64_t read_records(Reader& in, RunRecording& run, std::size_t& end_offse
             events.push_back(read_event(in));
             break;
         case FrameTag: {
-            const std::int64_t next = static_cast<std::int64_t>(time) + in.signed_varint();
-            if (next < 0 || next > std::numeric_limits<std::uint32_t>::max()) {
+            // The change is bounded before it is added, so a wild one cannot overflow.
+            constexpr std::int64_t most = std::numeric_limits<std::uint32_t>::max();
+            const std::int64_t change = in.signed_varint();
+            const std::int64_t next =
+                change < -most || change > most ? -1 : static_cast<std::int64_t>(time) + change;
+            if (next < 0 || next > most) {
                 in.fail("it holds a frame time out of range");
                 break;
             }
