@@ -9,10 +9,11 @@ set(STB_SOURCE ${CMAKE_BINARY_DIR}/generated/StbImplementations.cpp)
 file(WRITE ${STB_SOURCE}.in "#define STB_TRUETYPE_IMPLEMENTATION\n#define STB_IMAGE_WRITE_IMPLEMENTATION\n"
                             "#include <stb_truetype.h>\n#include <stb_image_write.h>\n")
 configure_file(${STB_SOURCE}.in ${STB_SOURCE} COPYONLY)
-set_source_files_properties(${STB_SOURCE} PROPERTIES COMPILE_OPTIONS "-w")
+set_source_files_properties(${STB_SOURCE} PROPERTIES COMPILE_OPTIONS "-w" SKIP_PRECOMPILE_HEADERS ON)
 
 add_library(platform_web STATIC ${DESKTOP_SOURCES} ${WEB_SOURCES} ${STB_SOURCE})
 target_link_libraries(platform_web PUBLIC engine SDL2::SDL2)
+lanerush_precompile(platform_web)
 target_include_directories(platform_web SYSTEM PRIVATE ${web_headers})
 # The font is packed into the page's data at /data/fonts, beside the binary at /.
 set_property(SOURCE src/platform/desktop/DesktopPlatform.cpp APPEND
