@@ -34,7 +34,10 @@ TEST(MenusWithoutWidgets, EveryOperationRunsOnABareScreen) {
 ,
 }
 ;
-for (const auto& [name, add] : screens) {
+for (const auto& entry : screens) {
+    // Named copies: clang 14 cannot capture structured bindings in a lambda.
+    const auto& name = entry.first;
+    const auto& add = entry.second;
     SCOPED_TRACE(name);
     platform::HeadlessPlatform headless;
     auto& world = headless.world();
