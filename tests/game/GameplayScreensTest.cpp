@@ -95,6 +95,8 @@ TEST_F(GameplayScreens, TheDrivingDisplayAndThePausePanelReachTheirOperations) {
 
     tap("RunningScreenGUI/Pause");
     tap("PausePanel/Pause Box/Exit");
+    EXPECT_EQ(last_event(), "GamePlay_Pause") << "MENU asks first";
+    tap("PausePanel/Leave Dialog/Box/Answers/Leave");
     EXPECT_EQ(last_event(), "GamePlay_Pause_BackToMainMenu");
 }
 

@@ -4,6 +4,7 @@
 #include "engine/services/Store.hpp"
 #include "engine/ui/Image.hpp"
 #include "game/core/OverAllGameManager.hpp"
+#include "game/core/ProgressKeys.hpp"
 #include "game/core/Services.hpp"
 #include "game/menus/MenuWidgets.hpp"
 #include "game/presentation/AudioManager.hpp"
@@ -125,7 +126,10 @@ int MissionSelectorScript::newest_unlocked() const {
 }
 
 void MissionSelectorScript::on_start() {
-    UnlockedLevels = std::max(progress(*this).get_int("LevelsUnlocked"), 1);
+    auto& store = progress(*this);
+    // A damaged count would otherwise keep the story shut for good.
+    ProgressKeys::repair(store, ProgressKeys::LevelsUnlocked);
+    UnlockedLevels = std::max(store.get_int(ProgressKeys::LevelsUnlocked), 1);
     UnlockLevels();
 
     const auto newest = static_cast<std::size_t>(newest_unlocked());
