@@ -73,6 +73,12 @@ const Screen screens[] = {
     {"FreeCashScene", "free-cash", {}},
     {"Level_1", "pause", [](engine::World& w) { call(w, "GameManager", "PauseGame", true); },
      false},
+    {"Level_1", "pause-leave",
+     [](engine::World& w) {
+         call(w, "GameManager", "PauseGame", true);
+         call(w, "LeaveRunConfirm", "AskMenu");
+     },
+     false},
     {"Level_1", "results",
      [](engine::World& w) {
          auto* run = w.find_components_by_type("GameManager").front();

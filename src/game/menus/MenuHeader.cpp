@@ -10,10 +10,8 @@
 namespace game {
 
 void MenuHeader::on_start() {
-    // The session's fill is the main menu's; the header keeps it unless the store moves on.
-    shown = stored();
-    menu::show_header(progress(*this), Player_XP_FillImage, session().xp_fill_value,
-                      Player_Rank_txt, Cash_txt);
+    // From the store, not only the main menu's fill: a screen may come first.
+    show(stored());
 }
 
 void MenuHeader::on_update() {

@@ -131,6 +131,7 @@ void MissionSelectorScript::on_start() {
     ProgressKeys::repair(store, ProgressKeys::LevelsUnlocked);
     UnlockedLevels = std::max(store.get_int(ProgressKeys::LevelsUnlocked), 1);
     UnlockLevels();
+    mark_completed();
 
     const auto newest = static_cast<std::size_t>(newest_unlocked());
     if (newest <= Levels.size() && Levels[newest - 1]) {
@@ -153,6 +154,19 @@ void MissionSelectorScript::UnlockLevels() {
         Levels[i]->interactable = true;
         if (auto* image = touch_image(*Levels[i])) {
             image->touch_target = true;
+        }
+    }
+}
+
+void MissionSelectorScript::mark_completed() {
+    // Every mission below the newest unlocked one has been won.
+    const auto done = std::min(static_cast<std::size_t>(UnlockedLevels - 1), Levels.size());
+    for (std::size_t i = 0; i < Levels.size(); ++i) {
+        if (!Levels[i]) {
+            continue;
+        }
+        if (auto* mark = Levels[i]->game_object().find_child("Done")) {
+            mark->set_active(i < done);
         }
     }
 }

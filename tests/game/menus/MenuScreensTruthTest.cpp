@@ -3,9 +3,11 @@
 // volumes reach the disk when their panel closes.
 #include "engine/ui/ScreenLoader.hpp"
 #include "game/core/OverAllGameManager.hpp"
+#include "game/menus/GameMode_Select.hpp"
 #include "game/menus/MainMenuScript.hpp"
 #include "game/menus/MapSelector.hpp"
 #include "game/menus/MenuHeader.hpp"
+#include "game/menus/MissionSelectorScript.hpp"
 #include "game/rewards/MyAds_Manager.hpp"
 #include "game/scenes/LaunchOptions.hpp"
 #include "game/scenes/Scenes.hpp"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -107,6 +110,34 @@ TEST_F(MenuScreensTruth, TheVolumesAreOnDiskOnceTheSettingsClose) {
         EXPECT_FALSE(menu.SettingPannel->active_self());
         EXPECT_EQ(store().flush_count(), flushes + 1);
         EXPECT_FLOAT_EQ(store().get_float("music"), 0.3f);
+    }
+}
+
+TEST_F(MenuScreensTruth, ThePickedModeAndTheWonMissionsAreMarked) {
+    open("GameModeSelection");
+    auto& modes = only<game::GameMode_Select>();
+    const auto marked = [&] {
+        std::vector<std::string> found;
+        for (const auto& button : modes.btn_GameModes) {
+            if (button->game_object().find_child("Picked")->active_self()) {
+                found.push_back(button->game_object().name());
+            }
+        }
+        return found;
+    };
+    EXPECT_TRUE(marked().empty()) << "nothing is picked on entry";
+    modes.load_TwoWay_Mode();
+    EXPECT_EQ(marked(), std::vector<std::string>{"TwoWay"});
+    modes.load_Story_Mode();
+    EXPECT_EQ(marked(), std::vector<std::string>{"Story"});
+
+    store().set_int("LevelsUnlocked", 4);
+    platform->world().load_scene("Mission Selector");
+    frames(2);
+    auto& missions = only<game::MissionSelectorScript>();
+    for (std::size_t i = 0; i < missions.Levels.size(); ++i) {
+        EXPECT_EQ(missions.Levels[i]->game_object().find_child("Done")->active_self(), i < 3)
+            << "mission " << i + 1;
     }
 }
 
