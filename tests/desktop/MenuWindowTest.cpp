@@ -66,6 +66,8 @@ const Screen screens[] = {
      [](engine::World& w) { call(w, "MainMenuScript", "Toggle_Quit", true); }},
     {"GameModeSelection", "mode-selection",
      [](engine::World& w) { call(w, "GameMode_Select", "load_OneWay_Mode"); }},
+    {"GameModeSelection", "mode-story",
+     [](engine::World& w) { call(w, "GameMode_Select", "load_Story_Mode"); }},
     {"Mission Selector", "missions", {}},
     {"Garage", "garage", {}},
     {"Garage", "garage-locked", [](engine::World& w) { call(w, "GarageManager", "Next_Car"); }},
