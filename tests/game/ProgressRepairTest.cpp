@@ -1,3 +1,5 @@
+#include "engine/record/RunPlayer.hpp"
+#include "engine/record/RunRecorder.hpp"
 #include "game/core/OverAllGameManager.hpp"
 #include "game/core/ProgressKeys.hpp"
 #include "game/scenes/LaunchOptions.hpp"
@@ -210,6 +212,41 @@ TEST_F(EveryStart, LeadsToTheSameFirstRunProgress) {
         EXPECT_EQ(platform->store().values(), expected);
         EXPECT_EQ(platform->store().flush_count(), 1);
     }
+}
+
+TEST_F(EveryStart, ARecordingsPlaybackStartsFromTheSameProgressAndSession) {
+    start({"--mode two-way", {{"mode", "two-way"}}, nullptr});
+    const Values direct_store = platform->store().values();
+    const float direct_timer = session().TimerInSec;
+
+    platform.reset();
+    game::LaunchOptions::pending().clear();
+    auto game = game::hooks();
+    const std::vector<std::pair<std::string, std::string>> options = {{"mode", "two-way"}};
+    ASSERT_FALSE(game.set_option("mode", "two-way"));
+    engine::RunRecording recording;
+    {
+        platform::HeadlessPlatform headless;
+        game.register_scenes(headless.world());
+        engine::RunRecorder recorder(headless.world(), {"test", 1, options}, game.run_state);
+        recorder.scene_opened("Level_1");
+        headless.record(&recorder);
+        headless.world().open_scene("Level_1");
+        headless.run_frames(120);
+        recording = recorder.recording();
+    }
+    game::LaunchOptions::pending().clear();
+    platform = std::make_unique<platform::HeadlessPlatform>();
+    game.register_scenes(platform->world());
+    engine::RunPlayer player(platform->world(), std::move(recording), game);
+    ASSERT_FALSE(platform->prepare_playback(player));
+    platform->world().open_scene(player.scene());
+    platform->play_back(player, true);
+    EXPECT_FALSE(player.first_mismatch());
+    // The playback keeps the progress in a store of its own.
+    EXPECT_EQ(platform->world().service<engine::Store>()->values(), direct_store);
+    EXPECT_EQ(session().GameMode, 2);
+    EXPECT_FLOAT_EQ(session().TimerInSec, direct_timer);
 }
 
 TEST_F(EveryStart, AMenuStartKeepsTheSessionsConstructorValues) {
