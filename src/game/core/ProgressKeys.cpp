@@ -87,10 +87,19 @@ std::string shown(double number, const Key& key) {
                           : fmt::format("{}", number);
 }
 
-void tell(engine::Store& store, const Key& key, const std::string& what) {
+// The log says what each repair did; the screen gets one short line for all.
+void tell(const Key& key, const std::string& what) {
     engine::log_warning("Progress value \"{}\" {}", key.name, what);
-    store.notify(fmt::format("Progress value \"{}\" {}.", key.name, what));
 }
+
+void notify_repaired(engine::Store& store, const std::string& names) {
+    if (!names.empty()) {
+        store.notify(fmt::format("Damaged progress repaired: {}.", names));
+    }
+}
+
+// Repairs the key if it needs it, saying nothing on the screen.
+bool repair_quietly(engine::Store& store, const Key& key);
 
 // What a key out of its range is brought to: its nearest bound, except the
 // points to the next rank, which the rank itself calls for.
@@ -104,7 +113,7 @@ double nearest_good(const engine::Store& store, const Key& key, double number) {
 void bring_into_range(engine::Store& store, const Key& key, double number) {
     const double bound = nearest_good(store, key, number);
     write_number(store, key, bound);
-    tell(store, key,
+    tell(key,
          fmt::format("was {}, out of range: set to {}", shown(number, key), shown(bound, key)));
 }
 
@@ -112,15 +121,14 @@ void replace_damaged(engine::Store& store, const Key& key) {
     if (auto backup = store.backup_value(key.name)) {
         if (auto number = number_of(*backup, key); number && in_range(*number, key)) {
             write_number(store, key, *number);
-            tell(store, key,
-                 fmt::format("was damaged: {} taken from the backup", shown(*number, key)));
+            tell(key, fmt::format("was damaged: {} taken from the backup", shown(*number, key)));
             return;
         }
     }
     write(store, key);
     const double first_run =
         holds_int(key) ? std::get<int>(key.first_run) : std::get<float>(key.first_run);
-    tell(store, key, fmt::format("was damaged: set to {}", shown(first_run, key)));
+    tell(key, fmt::format("was damaged: set to {}", shown(first_run, key)));
 }
 
 } // namespace
@@ -148,20 +156,33 @@ std::string ProgressKeys::weather_key(int lock_number) {
 
 void ProgressKeys::seed_first_run(engine::Store& store) {
     bool wrote = false;
+    std::string repaired;
     for (const auto& key : with_levels) {
         if (!store.has_key(key.name)) {
             write(store, key);
             wrote = true;
-        } else {
-            wrote = repair(store, key) || wrote;
+        } else if (repair_quietly(store, key)) {
+            repaired += fmt::format("{}\"{}\"", repaired.empty() ? "" : ", ", key.name);
+            wrote = true;
         }
     }
+    notify_repaired(store, repaired);
     if (wrote) {
         store.flush();
     }
 }
 
 bool ProgressKeys::repair(engine::Store& store, const Key& key) {
+    if (!repair_quietly(store, key)) {
+        return false;
+    }
+    notify_repaired(store, fmt::format("\"{}\"", key.name));
+    return true;
+}
+
+namespace {
+
+bool repair_quietly(engine::Store& store, const Key& key) {
     auto found = store.values().find(key.name);
     if (found == store.values().end()) {
         return false;
@@ -177,6 +198,8 @@ bool ProgressKeys::repair(engine::Store& store, const Key& key) {
     }
     return false;
 }
+
+} // namespace
 
 bool ProgressKeys::repair(engine::Store& store, std::string_view name) {
     const Key* key = find(name);
