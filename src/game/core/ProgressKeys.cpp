@@ -17,21 +17,40 @@ using Key = ProgressKeys::Key;
 
 constexpr double most = std::numeric_limits<int>::max();
 
-// A rank's points start at 500 and only grow; the story has twenty missions.
+// Name, first-run value, and the lowest and highest value the game writes:
+// a rank's points start at 500 and only grow; flags are 0 or 1.
+// clang-format off
 constexpr std::array<Key, 26> keys = {{
-    {"Rank", 1, 1, most},       {"XP", 0, 0, most},         {"NextRankPoints", 500, 500, most},
-    {"Cash", 200, 0, most},     {"OW_HS", 0, 0, most},      {"TW_HS", 0, 0, most},
-    {"TA_HS", 0, 0, most},      {"sound", 0.5f, 0, 1},      {"music", 0.5f, 0, 1},
-    {"fb_cash", 0, 0, 1},       {"yt_cash", 0, 0, 1},       {"Car1", 1, 0, 1},
-    {"Car2", 0, 0, 1},          {"Car3", 0, 0, 1},          {"Car4", 0, 0, 1},
-    {"Map_Desert", 0, 0, 1},    {"Map_Forrest", 0, 0, 1},   {"Map_Snow", 0, 0, 1},
-    {"Map_Weather_1", 0, 0, 1}, {"Map_Weather_2", 0, 0, 1}, {"Map_Weather_3", 0, 0, 1},
-    {"Map_Weather_4", 0, 0, 1}, {"Map_Weather_5", 0, 0, 1}, {"Map_Weather_6", 0, 0, 1},
-    {"Map_Weather_7", 0, 0, 1}, {"Map_Weather_8", 0, 0, 1},
+    {"Rank", 1, 1, most},
+    {"XP", 0, 0, most},
+    {"NextRankPoints", 500, 500, most},
+    {"Cash", 200, 0, most},
+    {"OW_HS", 0, 0, most},
+    {"TW_HS", 0, 0, most},
+    {"TA_HS", 0, 0, most},
+    {"sound", 0.5f, 0, 1},
+    {"music", 0.5f, 0, 1},
+    {"fb_cash", 0, 0, 1},
+    {"yt_cash", 0, 0, 1},
+    {"Car1", 1, 0, 1},
+    {"Car2", 0, 0, 1},
+    {"Car3", 0, 0, 1},
+    {"Car4", 0, 0, 1},
+    {"Map_Desert", 0, 0, 1},
+    {"Map_Forrest", 0, 0, 1},
+    {"Map_Snow", 0, 0, 1},
+    {"Map_Weather_1", 0, 0, 1},
+    {"Map_Weather_2", 0, 0, 1},
+    {"Map_Weather_3", 0, 0, 1},
+    {"Map_Weather_4", 0, 0, 1},
+    {"Map_Weather_5", 0, 0, 1},
+    {"Map_Weather_6", 0, 0, 1},
+    {"Map_Weather_7", 0, 0, 1},
+    {"Map_Weather_8", 0, 0, 1},
 }};
+// clang-format on
 
-// Set apart: it is seeded on its own and is not part of the fresh-install batch.
-// One past the last mission once the story is done.
+// Listed last. One past the last mission once the story is done.
 constexpr Key levels_unlocked{"LevelsUnlocked", 1, 1, 21};
 
 constexpr std::array<Key, keys.size() + 1> with_levels = [] {
