@@ -66,12 +66,20 @@ const Screen screens[] = {
      [](engine::World& w) { call(w, "MainMenuScript", "Toggle_Quit", true); }},
     {"GameModeSelection", "mode-selection",
      [](engine::World& w) { call(w, "GameMode_Select", "load_OneWay_Mode"); }},
+    {"GameModeSelection", "mode-story",
+     [](engine::World& w) { call(w, "GameMode_Select", "load_Story_Mode"); }},
     {"Mission Selector", "missions", {}},
     {"Garage", "garage", {}},
     {"Garage", "garage-locked", [](engine::World& w) { call(w, "GarageManager", "Next_Car"); }},
     {"MapSelector", "maps", {}},
     {"FreeCashScene", "free-cash", {}},
     {"Level_1", "pause", [](engine::World& w) { call(w, "GameManager", "PauseGame", true); },
+     false},
+    {"Level_1", "pause-leave",
+     [](engine::World& w) {
+         call(w, "GameManager", "PauseGame", true);
+         call(w, "LeaveRunConfirm", "AskMenu");
+     },
      false},
     {"Level_1", "results",
      [](engine::World& w) {

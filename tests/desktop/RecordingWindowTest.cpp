@@ -114,11 +114,26 @@ TEST(RecordingWindow, TheHeadlessGameReplaysARunTheWindowRecorded) {
     EXPECT_EQ(run_program(std::string(LANERUSH_HEADLESS) + " --verify " + file.string()), 0);
     const auto shot = std::filesystem::path(LANERUSH_SHOT_DIR) / "playback.png";
     std::filesystem::create_directories(shot.parent_path());
-    EXPECT_EQ(run_program(std::string(LANERUSH_DESKTOP) + " --no-sound --msaa 0 --playback " +
-                          file.string() + " --screenshot " + shot.string()),
+    // Folders of its own that do not exist yet: a playback must leave them so.
+    const auto home = std::filesystem::path(window_support::data_dir()) / "playback-home";
+    std::filesystem::remove_all(home);
+    EXPECT_EQ(run_program("XDG_DATA_HOME=" + (home / "data").string() +
+                          " XDG_CONFIG_HOME=" + (home / "config").string() + " " +
+                          LANERUSH_DESKTOP + " --no-sound --msaa 0 --playback " + file.string() +
+                          " --screenshot " + shot.string()),
               0)
         << "the window's playback matches every digest";
     EXPECT_TRUE(std::filesystem::exists(shot));
+    EXPECT_FALSE(std::filesystem::exists(home)) << "a playback touches no file: no folder, no lock";
+}
+
+TEST(RecordingWindow, ARecordingThatCannotBeWrittenEndsWithStatusOne) {
+    const auto missing = std::filesystem::path(window_support::data_dir()) / "no-such-folder";
+    std::filesystem::remove_all(missing);
+    EXPECT_EQ(run_program(std::string(LANERUSH_DESKTOP) + " --no-sound --msaa 0 --frames 5 " +
+                          "--data-dir " + window_support::data_dir() + " --record " +
+                          (missing / "run.lrun").string() + " 2>/dev/null"),
+              1);
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 #include "game/core/RankPromotion.hpp"
 #include "support/GameplayFixture.hpp"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -95,7 +97,61 @@ TEST_F(GameplayScreens, TheDrivingDisplayAndThePausePanelReachTheirOperations) {
 
     tap("RunningScreenGUI/Pause");
     tap("PausePanel/Pause Box/Exit");
+    EXPECT_EQ(last_event(), "GamePlay_Pause") << "MENU asks first";
+    tap("PausePanel/Leave Dialog/Box/Answers/Leave");
     EXPECT_EQ(last_event(), "GamePlay_Pause_BackToMainMenu");
+}
+
+TEST_F(GameplayScreens, RestartAndMenuAskOnceByPointerKeyAndPad) {
+    const auto press = [this](engine::Key key) {
+        platform->input().press(key);
+        frames(1);
+        platform->input().release(key);
+        frames(1);
+    };
+    const auto dialog = [this] {
+        return engine::ScreenLoader::find_path(canvas(), "PausePanel/Leave Dialog");
+    };
+    start({{"mode", "one-way"}, {"control", "buttons"}});
+    frames(2);
+    run().score = 100;
+
+    // STAY by pointer, B or Back by pad: the run and its pause stay as they were.
+    tap("RunningScreenGUI/Pause");
+    for (const char* leave : {"PausePanel/Pause Box/Restart", "PausePanel/Pause Box/Exit"}) {
+        SCOPED_TRACE(leave);
+        tap(leave);
+        ASSERT_TRUE(dialog()->active_in_hierarchy());
+        EXPECT_EQ(last_event(), "GamePlay_Pause") << "nothing left yet";
+        tap("PausePanel/Leave Dialog/Box/Answers/Stay");
+        EXPECT_FALSE(dialog()->active_self());
+        tap(leave);
+        press(engine::Key::Back);
+        EXPECT_FALSE(dialog()->active_self());
+        EXPECT_TRUE(shown(run().PausePanel));
+        EXPECT_FLOAT_EQ(run().score, 100.0f) << "the same run";
+    }
+
+    // Resumed with the question open, the next pause starts without it.
+    tap("PausePanel/Pause Box/Restart");
+    press(engine::Key::P);
+    EXPECT_FALSE(shown(run().PausePanel));
+    tap("RunningScreenGUI/Pause");
+    EXPECT_FALSE(dialog()->active_self());
+
+    // Return answers LEAVE; RESTART then reloads the run.
+    tap("PausePanel/Pause Box/Restart");
+    ASSERT_TRUE(dialog()->active_in_hierarchy());
+    run().score = 2564;
+    press(engine::Key::Return);
+    frames(1);
+    std::vector<std::string> names;
+    for (const auto& event : platform->analytics().events()) {
+        names.push_back(event.name);
+    }
+    EXPECT_EQ(std::count(names.begin(), names.end(), "GamePlay_Pause_Restart"), 1);
+    EXPECT_FLOAT_EQ(run().score, 0.0f) << "a fresh run";
+    EXPECT_FALSE(shown(run().PausePanel));
 }
 
 TEST_F(GameplayScreens, TheReviveOfferAndTheResultsReachTheirOperations) {

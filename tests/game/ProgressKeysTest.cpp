@@ -30,29 +30,39 @@ TEST(ProgressKeys, AFreshInstallIsSeededOnceAndFlushed) {
     EXPECT_EQ(store.flush_count(), 1);
 }
 
-TEST(ProgressKeys, AMissingLevelsUnlockedComesBackAloneAndUnflushed) {
-    engine::MemoryStore store;
-    ProgressKeys::seed_first_run(store);
-    store.set_int("Cash", 1234);
-    store.set_int("LevelsUnlocked", 9);
-    store.delete_key("LevelsUnlocked");
-    const int flushes = store.flush_count();
-    ProgressKeys::seed_first_run(store);
-    EXPECT_EQ(store.get_int("LevelsUnlocked"), 1);
-    EXPECT_EQ(store.get_int("Cash"), 1234);
-    EXPECT_EQ(store.flush_count(), flushes);
+TEST(ProgressKeys, AMissingKeyComesBackAloneAndOnDisk) {
+    for (const char* missing : {"LevelsUnlocked", "Rank", "Car1", "music"}) {
+        SCOPED_TRACE(missing);
+        engine::MemoryStore store;
+        ProgressKeys::seed_first_run(store);
+        store.set_int("Cash", 1234);
+        store.set_int("Car3", 1);
+        store.delete_key(missing);
+        const int flushes = store.flush_count();
+        ProgressKeys::seed_first_run(store);
+        const auto* key = ProgressKeys::find(missing);
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(store.values().at(missing),
+                  engine::Store::Value(
+                      std::visit([](auto v) { return engine::Store::Value(v); }, key->first_run)));
+        EXPECT_EQ(store.get_int("Cash"), 1234);
+        EXPECT_EQ(store.get_int("Car3"), 1);
+        EXPECT_EQ(store.flush_count(), flushes + 1);
+    }
 }
 
 class RunSeeding : public GameplayFixture {};
 
-TEST_F(RunSeeding, ARunWithoutTheMenuSeedsOnlyTheRankKeys) {
+TEST_F(RunSeeding, ARunWithoutTheMenuStartsFromTheSameFirstRunProgress) {
     start();
     frames(1);
     EXPECT_EQ(store().get_int("Rank"), 1);
     EXPECT_EQ(store().get_int("XP"), 0);
     EXPECT_EQ(store().get_int("NextRankPoints"), 500);
-    EXPECT_FALSE(store().has_key("Cash"));
-    EXPECT_FALSE(store().has_key("LevelsUnlocked"));
+    EXPECT_EQ(store().get_int("Cash"), 200);
+    EXPECT_EQ(store().get_int("Car1"), 1);
+    EXPECT_EQ(store().get_int("LevelsUnlocked"), 1);
+    EXPECT_EQ(store().values().size(), ProgressKeys::all().size());
     EXPECT_EQ(store().flush_count(), 1);
 }
 

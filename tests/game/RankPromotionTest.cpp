@@ -35,6 +35,7 @@ protected:
             h.store().set_int("Cash", p.cash);
         });
         frames(2);
+        flushes_before_the_end = store().flush_count();
         car().set_position({2.5f, 0, r.z});
         run().CloseOvertakes = r.close_calls;
         run().TouchingTopSpeed = r.top_speed;
@@ -48,6 +49,7 @@ protected:
     }
     game::RankPromotion& results() { return *game::RankPromotion::RP; }
     std::string text(const engine::Handle<engine::Text>& label) { return label->text; }
+    int flushes_before_the_end = 0;
 };
 
 TEST_F(Results, EarningsLinesAndATotalThatPaysTheBonusesAsOneSum) {
@@ -67,7 +69,7 @@ TEST_F(Results, EarningsLinesAndATotalThatPaysTheBonusesAsOneSum) {
     EXPECT_EQ(store().get_int("XP"), 195);
     EXPECT_EQ(store().get_int("Rank"), 2);
     EXPECT_EQ(text(r.XPForNextLevel_VAlue), "305");
-    EXPECT_EQ(store().flush_count(), 1) << "the results are saved at once";
+    EXPECT_EQ(store().flush_count(), flushes_before_the_end + 1) << "the results are saved at once";
 }
 
 TEST_F(Results, ARunWorthTwoRanksPromotesTwiceAndTheBarReplaysIt) {
@@ -119,7 +121,7 @@ TEST_F(Results, ADamagedNextRankPointsNeverGivesAnEndlessFill) {
     } cases[] = {
         {3, 100, 0, 20, 3, 300, 600}, {3, 100, -250, 20, 3, 300, 600},
         {1, 480, 0, 60, 3, 30, 600},  {2, 0, -2147483647, 0, 2, 0, 550},
-        {0, 0, 0, 10, 0, 100, 500},
+        {0, 0, 0, 10, 1, 100, 500},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("rank " + std::to_string(c.rank) + " next " + std::to_string(c.next));

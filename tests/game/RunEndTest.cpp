@@ -4,6 +4,9 @@
 #include "game/presentation/AudioManager.hpp"
 #include "support/GameplayFixture.hpp"
 
+#include <functional>
+#include <limits>
+
 using testing_support::GameplayFixture;
 
 class RunEnd : public GameplayFixture {
@@ -335,6 +338,33 @@ TEST_F(RunEnd, CompletingTheHighestMissionUnlocksTheNextOnly) {
         EXPECT_TRUE(shown(run().Next));
         EXPECT_EQ(store().get_int("LevelsUnlocked"), c.unlocked_after) << "level " << c.level;
         EXPECT_FALSE(session().MissionCompleted);
+    }
+}
+
+TEST_F(RunEnd, ADamagedLevelsUnlockedIsRepairedSoTheFirstWinOpensTheSecond) {
+    constexpr int most = std::numeric_limits<int>::max();
+    struct Case {
+        const char* what;
+        std::function<void(engine::Store&)> damage;
+        int after;
+    };
+    for (const Case& c : {
+             Case{"0", [](engine::Store& s) { s.set_int("LevelsUnlocked", 0); }, 2},
+             Case{"-3", [](engine::Store& s) { s.set_int("LevelsUnlocked", -3); }, 2},
+             Case{"a string", [](engine::Store& s) { s.set_string("LevelsUnlocked", "7"); }, 2},
+             Case{"INT_MAX: the story done",
+                  [](engine::Store& s) { s.set_int("LevelsUnlocked", most); }, 21},
+         }) {
+        SCOPED_TRACE(c.what);
+        start(
+            {{"mode", "mission"}, {"mission-type", "overtake"}, {"overtakes", "1"}, {"level", "1"}},
+            [&](platform::HeadlessPlatform& p) { c.damage(p.store()); });
+        frames(2);
+        run().CloseOvertakes = 1;
+        seconds(0.3);
+        ASSERT_TRUE(over());
+        EXPECT_EQ(status(), "Mission Completed");
+        EXPECT_EQ(store().get_int("LevelsUnlocked"), c.after);
     }
 }
 

@@ -43,6 +43,8 @@ public:
         }
     }
     bool is_active_and_enabled() const;
+    // Its on_start has run.
+    bool started() const { return started_; }
 
     // Hooks, in the order the world calls them; see World::step.
     virtual void on_create() {}

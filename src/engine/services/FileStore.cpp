@@ -289,12 +289,20 @@ std::filesystem::path FileStore::temporary_beside(const std::filesystem::path& p
     return with_suffix(path, fmt::format("{}{}-{}", temporary_suffix, ::getpid(), attempt));
 }
 
-std::string FileStore::take_notice() {
-    return std::exchange(notice_, std::string());
-}
-
-void FileStore::notify(std::string text) {
-    notice_ = notice_.empty() ? std::move(text) : notice_ + " " + text;
+std::optional<Store::Value> FileStore::backup_value(std::string_view key) const {
+    auto got = files_->read_file(backup_file(), max_file_bytes);
+    if (got.kind != FileSystem::ReadResult::Kind::Read) {
+        return std::nullopt;
+    }
+    Contents contents = parse(got.bytes);
+    if (contents.kind != Contents::Kind::Ok) {
+        return std::nullopt;
+    }
+    auto found = contents.values.find(key);
+    if (found == contents.values.end()) {
+        return std::nullopt;
+    }
+    return found->second;
 }
 
 void FileStore::refuse_to_save(std::string why) {

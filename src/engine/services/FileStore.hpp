@@ -115,9 +115,9 @@ public:
     // Where a damaged file was kept, if one was.
     const std::vector<std::filesystem::path>& kept_aside() const { return aside_; }
 
-    // What the player should be told about the progress file, once; empty
-    // when there is nothing new.
-    std::string take_notice();
+    // The backup file's value of `key`, read afresh; nothing when the backup
+    // is missing, unreadable or lacks the key.
+    std::optional<Value> backup_value(std::string_view key) const override;
 
     // Called after each flush that wrote the file, where the written file
     // must still be handed on to lasting storage (a browser's database).
@@ -140,7 +140,6 @@ private:
     void make_backup(std::filesystem::path& backup_temporary);
     void sync_folder();
     void step(Step which);
-    void notify(std::string text);
     std::filesystem::path temporary_beside(const std::filesystem::path& path, int attempt) const;
 
     std::filesystem::path file_;
@@ -158,7 +157,6 @@ private:
     std::vector<std::string> restored_;
     std::vector<std::string> lost_;
     std::vector<std::filesystem::path> aside_;
-    std::string notice_;
     std::string last_failure_;
     std::function<void(Step)> step_hook_;
     std::function<void()> written_hook_;

@@ -15,8 +15,18 @@ public:
 
 } // namespace
 
-GameFiles::GameFiles(const DataFolder& folders, bool without_saving) : folders_(folders) {
+GameFiles::GameFiles(const DataFolder& folders, bool without_saving)
+    : GameFiles(folders, without_saving ? Access::WithoutSaving : Access::Save) {}
+
+GameFiles::GameFiles(const DataFolder& folders, Access access) : folders_(folders) {
     const auto& folder = folders.data_dir();
+    if (access == Access::Untouched) {
+        saving_ = false;
+        store_ =
+            std::make_shared<FileStore>(folder / store_name, FileStore::Options{.read_only = true});
+        return;
+    }
+    const bool without_saving = access == Access::WithoutSaving;
     DataFolder::ensure_folder(folder);
     lock_ = std::make_unique<DataFolderLock>(folder);
     switch (lock_->state()) {

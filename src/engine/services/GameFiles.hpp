@@ -17,14 +17,18 @@ namespace engine {
 //
 // When another copy holds the folder, nothing is opened and busy() says so;
 // asked to run without saving, this copy reads the progress instead and writes
-// no file at all (no log file, no analytics, no flush).
+// no file at all (no log file, no analytics, no flush). Untouched (showing a
+// recorded run) goes further: no folder is made and no lock taken either.
 class GameFiles {
 public:
     static constexpr std::string_view store_name = "progress.json";
     static constexpr std::string_view log_name = "lanerush.log";
     static constexpr std::string_view analytics_name = "analytics.jsonl";
 
+    enum class Access { Save, WithoutSaving, Untouched };
+
     GameFiles(const DataFolder& folders, bool without_saving);
+    GameFiles(const DataFolder& folders, Access access);
     ~GameFiles();
     GameFiles(const GameFiles&) = delete;
     GameFiles& operator=(const GameFiles&) = delete;

@@ -1,5 +1,7 @@
 #include "engine/services/Store.hpp"
 
+#include <utility>
+
 namespace engine {
 
 bool Store::has_key(std::string_view key) const {
@@ -58,6 +60,18 @@ void Store::delete_key(std::string_view key) {
 
 void Store::delete_all() {
     values_.clear();
+}
+
+std::optional<Store::Value> Store::backup_value(std::string_view) const {
+    return std::nullopt;
+}
+
+void Store::notify(std::string text) {
+    notice_ = notice_.empty() ? std::move(text) : notice_ + " " + text;
+}
+
+std::string Store::take_notice() {
+    return std::exchange(notice_, std::string());
 }
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -29,6 +30,15 @@ public:
     // Makes everything written so far permanent.
     virtual void flush() {}
 
+    // What `key` held in the store's last good copy (a backup file), if the
+    // store keeps one and it holds the key.
+    virtual std::optional<Value> backup_value(std::string_view key) const;
+
+    // A line for the player about their progress, shown once: take_notice()
+    // returns what was said since the last call and clears it.
+    void notify(std::string text);
+    std::string take_notice();
+
     const std::map<std::string, Value, std::less<>>& values() const { return values_; }
     void replace_all(std::map<std::string, Value, std::less<>> values) {
         values_ = std::move(values);
@@ -39,6 +49,7 @@ protected:
 
 private:
     std::map<std::string, Value, std::less<>> values_;
+    std::string notice_;
 };
 
 // A store that lives only as long as the process: for tests and scenarios.

@@ -5,6 +5,7 @@
 #include "engine/services/Store.hpp"
 #include "game/core/GameManager.hpp"
 #include "game/core/OverAllGameManager.hpp"
+#include "game/core/ProgressKeys.hpp"
 #include "game/core/Services.hpp"
 #include "game/core/Widgets.hpp"
 #include "game/presentation/AudioManager.hpp"
@@ -204,6 +205,7 @@ void GameManager::GameOver() {
         }
         if (settings.MissionCompleted) {
             write(GameOverStatus, "Mission Completed");
+            ProgressKeys::repair(store, ProgressKeys::LevelsUnlocked);
             if (settings.CurrentLevelNo == store.get_int("LevelsUnlocked")) {
                 store.set_int("LevelsUnlocked", settings.CurrentLevelNo + 1);
             }

@@ -26,6 +26,9 @@ public:
     struct Key {
         std::string_view name;
         std::variant<int, float> first_run;
+        // The values the game can have written; anything else is damage.
+        double lowest;
+        double highest;
     };
 
     static constexpr std::string_view Rank = "Rank";
@@ -50,10 +53,24 @@ public:
     // "Map_Weather_" followed by the lock number 1..8 of the map screen.
     static std::string weather_key(int lock_number);
 
-    // The main menu's start: on a fresh install (no "Rank") every key but
-    // "LevelsUnlocked" gets its first-run value and the store is flushed;
-    // independently, a missing "LevelsUnlocked" comes back as 1, unflushed.
+    // Once at start-up, before the first scene, whichever it is: every
+    // missing key gets its first-run value, and a key that is there but of the
+    // wrong type or out of its range is repaired on its own (below). Other
+    // keys are never touched, so one bad value cannot reset the progress.
+    // Flushes when it wrote anything.
     static void seed_first_run(engine::Store& store);
+
+    // Makes one stored key usable where it is read: a value of the wrong type
+    // is taken from the store's backup when that holds a good one, else it
+    // gets its first-run value; a number out of range is brought to its
+    // nearest bound. Each repair is logged and told to the player once (it
+    // leaves a good value behind). True when the key was rewritten.
+    static bool repair(engine::Store& store, const Key& key);
+    static bool repair(engine::Store& store, std::string_view name);
+
+    // Adds to the stored "Cash" (a negative amount takes away) and returns
+    // the new balance, held between 0 and the largest 32-bit value.
+    static int add_cash(engine::Store& store, long long amount);
 
     // The stored "NextRankPoints", or, when a damaged store holds 0 or less,
     // what the stored rank calls for (500 at rank 1, 50 more per rank), so

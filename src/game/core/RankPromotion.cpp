@@ -88,7 +88,7 @@ void RankPromotion::on_start() {
 
     store.set_int("Rank", Rank);
     store.set_int("XP", XP);
-    store.set_int("Cash", store.get_int("Cash") + cash);
+    ProgressKeys::add_cash(store, cash);
     store.flush();
 
     write(XPForNextLevel_VAlue, whole(NextRankPoints - XP));

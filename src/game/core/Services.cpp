@@ -42,6 +42,12 @@ void open_page(const engine::Component& from, const std::string& address) {
     }
 }
 
+void open_page_unchecked(const engine::Component& from, const std::string& address) {
+    if (auto* device = from.world().service<engine::Device>()) {
+        device->open_url(address);
+    }
+}
+
 void open_sponsored_game(const engine::Component& from, int game) {
     const auto* settings = from.world().service<engine::Settings>();
     if (settings) {

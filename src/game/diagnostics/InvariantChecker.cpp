@@ -8,6 +8,7 @@
 #include "game/world/TrafficMovement.hpp"
 
 #include <fmt/format.h>
+#include <utility>
 
 namespace game {
 
@@ -55,19 +56,43 @@ std::optional<std::string> InvariantChecker::check_traffic(engine::World& world,
     return std::nullopt;
 }
 
-std::optional<std::string> InvariantChecker::check_lane_changes(engine::World& world) const {
-    std::string changing;
-    int count = 0;
+std::optional<std::string> InvariantChecker::check_lane_changes(engine::World& world) {
+    const auto run = GameManager::GM ? GameManager::GM->game_object().id() : 0;
+    if (lanes_.run != run) {
+        lanes_ = LanesSeen{};
+        lanes_.run = run;
+    }
+    std::set<std::uint64_t> changing;
+    std::string deciding;
+    int decisions = 0;
     for (const auto* lane_change : world.find_components<ChangeLane>()) {
-        if (lane_change->is_changing()) {
-            changing += fmt::format("{}{} at x {:.2f}", count ? ", " : "",
+        const auto id = lane_change->game_object().id();
+        if (lane_change->started() && lanes_.started.insert(id).second) {
+            lanes_.token_free = true;
+        }
+        if (!lane_change->is_changing()) {
+            continue;
+        }
+        changing.insert(id);
+        if (!lanes_.changing.contains(id)) {
+            deciding += fmt::format("{}{} at x {:.2f}", decisions ? ", " : "",
                                     lane_change->game_object().name(),
                                     lane_change->game_object().position().x);
-            ++count;
+            ++decisions;
         }
     }
-    if (count > 1) {
-        return fmt::format("{} traffic cars change lane at once: {}", count, changing);
+    lanes_.changing = std::move(changing);
+    if (decisions == 0) {
+        return std::nullopt;
+    }
+    const bool token_was_free = lanes_.token_free;
+    lanes_.token_free = false;
+    if (decisions > 1) {
+        return fmt::format("{} traffic cars took one lane-change token: {}", decisions, deciding);
+    }
+    if (!token_was_free) {
+        return fmt::format("a traffic car started a lane change while the token was held: {}",
+                           deciding);
     }
     return std::nullopt;
 }

@@ -1,21 +1,27 @@
 #include "game/menus/GameMode_Select.hpp"
 
 #include "engine/animation/AnimationController.hpp"
+#include "engine/services/Store.hpp"
 #include "game/core/OverAllGameManager.hpp"
 #include "game/core/Services.hpp"
 #include "game/menus/MenuWidgets.hpp"
 #include "game/presentation/AudioManager.hpp"
 
+#include <algorithm>
+#include <fmt/format.h>
 #include <optional>
+#include <string>
 
 namespace game {
 
 // What choosing a mode writes; an empty value is left as it was.
 struct ModePick {
+    // Its place in btn_GameModes, where the pick is marked.
+    int button = 0;
     bool story = false;
-    // The best score shown; none shows an empty label.
+    // The best score shown; none shows the caption alone.
     const char* best_score_key = nullptr;
-    bool caption = true;
+    const char* caption = "BEST SCORE";
     std::optional<MissionType> mission_type;
     std::optional<int> game_mode;
     std::optional<float> timer;
@@ -25,32 +31,62 @@ struct ModePick {
 
 namespace {
 
-constexpr ModePick one_way{false, "OW_HS", true, MissionType::None, 1, 1.0f, "Mode_OneWay"};
-constexpr ModePick two_way{false, "TW_HS", true, MissionType::None, 2, 1.0f, "Mode_TwoWay"};
-constexpr ModePick time_attack{false, "TA_HS",          true, MissionType::OnlyTimer, 3,
-                               60.0f, "Mode_TimeAttack"};
-// One-way traffic with no best score shown, keeping the start time of
+constexpr ModePick one_way{0, false, "OW_HS",      "BEST SCORE", MissionType::None,
+                           1, 1.0f,  "Mode_OneWay"};
+constexpr ModePick two_way{1, false, "TW_HS",      "BEST SCORE", MissionType::None,
+                           2, 1.0f,  "Mode_TwoWay"};
+constexpr ModePick time_attack{2, false, "TA_HS",          "BEST SCORE", MissionType::OnlyTimer,
+                               3, 60.0f, "Mode_TimeAttack"};
+// One-way traffic with no best score of its own, keeping the start time of
 // whatever was picked before.
-constexpr ModePick free_ride{false, nullptr, true, MissionType::None, 1, std::nullopt, "Mode_Free"};
-// The mission screen writes everything a mission needs.
-constexpr ModePick story{true, nullptr, false, std::nullopt, std::nullopt, std::nullopt, nullptr};
+constexpr ModePick free_ride{
+    3, false,        nullptr,    "NO SCORE KEPT: JUST DRIVE", MissionType::None,
+    1, std::nullopt, "Mode_Free"};
+// The mission screen writes everything a mission needs; the box shows the
+// story's own progress instead of a score.
+constexpr ModePick story{
+    4, true, nullptr, "MISSIONS COMPLETED", std::nullopt, std::nullopt, std::nullopt, nullptr};
+
+constexpr int mission_count = 20;
+
+std::string missions_completed(const engine::Store& store) {
+    const int done = std::clamp(store.get_int("LevelsUnlocked") - 1, 0, mission_count);
+    return fmt::format("{} / {}", done, mission_count);
+}
 
 } // namespace
 
 void GameMode_Select::on_start() {
     menu::show_header(progress(*this), Player_XP_FillImage, session().xp_fill_value,
                       Player_Rank_txt, Cash_txt);
+    mark_picked(-1);
+}
+
+void GameMode_Select::mark_picked(int picked) {
+    for (std::size_t i = 0; i < btn_GameModes.size(); ++i) {
+        if (!btn_GameModes[i]) {
+            continue;
+        }
+        if (auto* mark = btn_GameModes[i]->game_object().find_child("Picked")) {
+            mark->set_active(static_cast<int>(i) == picked);
+        }
+    }
 }
 
 void GameMode_Select::pick(const ModePick& mode) {
     sound::click();
     storymode = mode.story;
-    write(txt_HighScore, mode.best_score_key ? engine::NumberFormat::integer(static_cast<long long>(
-                                                   progress(*this).get_int(mode.best_score_key)))
-                                             : std::string());
+    const auto& store = progress(*this);
+    write(txt_HighScore, mode.story ? missions_completed(store)
+                         : mode.best_score_key
+                             ? engine::NumberFormat::integer(
+                                   static_cast<long long>(store.get_int(mode.best_score_key)))
+                             : std::string());
     if (bestScoreText) {
-        bestScoreText->set_enabled(mode.caption);
+        bestScoreText->set_enabled(true);
+        bestScoreText->set_text(mode.caption);
     }
+    mark_picked(mode.button);
     menu::set_interactable(btn_Play, true);
 
     auto& settings = session();

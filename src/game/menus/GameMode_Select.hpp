@@ -14,7 +14,8 @@ struct ModePick;
 // The mode screen: one-way, two-way, time attack, free ride or the story.
 // An open mode writes its game mode, mission type and start time into the
 // session and shows its best score; the story only remembers that it was
-// picked, since the mission screen writes everything a mission needs.
+// picked, since the mission screen writes everything a mission needs, and
+// shows how many missions are done. The picked mode's button is marked.
 class GameMode_Select : public engine::Component {
     ENGINE_COMPONENT(GameMode_Select)
 public:
@@ -43,6 +44,8 @@ public:
 
 private:
     void pick(const ModePick& mode);
+    // Shows the "Picked" mark of one mode button only (none for -1).
+    void mark_picked(int picked);
 
     bool storymode = false;
 };

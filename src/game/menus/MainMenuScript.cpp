@@ -94,6 +94,8 @@ void MainMenuScript::Toggle_Settings() {
     const bool was_open = SettingsFlag;
     SettingsFlag = !SettingsFlag;
     if (was_open) {
+        // The volumes are set as the sliders move; closing the panel puts them on disk.
+        progress(*this).flush();
         show(SettingPannel, false);
         set_panel("MainMenuPannel", true);
         set_panel("SettingPannel", false);

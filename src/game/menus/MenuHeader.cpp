@@ -1,24 +1,40 @@
 #include "game/menus/MenuHeader.hpp"
 
 #include "game/core/OverAllGameManager.hpp"
+#include "game/core/ProgressKeys.hpp"
 #include "game/core/Services.hpp"
 #include "game/menus/MenuWidgets.hpp"
+
+#include <algorithm>
 
 namespace game {
 
 void MenuHeader::on_start() {
-    const auto& store = progress(*this);
-    menu::show_header(store, Player_XP_FillImage, session().xp_fill_value, Player_Rank_txt,
-                      Cash_txt);
-    shown_cash = store.get_int("Cash");
+    // From the store, not only the main menu's fill: a screen may come first.
+    show(stored());
 }
 
 void MenuHeader::on_update() {
-    const int cash = progress(*this).get_int("Cash");
-    if (cash != shown_cash) {
-        shown_cash = cash;
-        write(Cash_txt, engine::NumberFormat::integer(static_cast<long long>(cash)));
+    const Shown now = stored();
+    if (now != shown) {
+        show(now);
     }
+}
+
+MenuHeader::Shown MenuHeader::stored() const {
+    const auto& store = progress(*this);
+    return {store.get_int(ProgressKeys::Rank), store.get_int(ProgressKeys::Cash),
+            store.get_int(ProgressKeys::XP), ProgressKeys::next_rank_points(store)};
+}
+
+void MenuHeader::show(const Shown& values) {
+    if (values.xp != shown.xp || values.next_rank != shown.next_rank) {
+        session().xp_fill_value = std::clamp(
+            static_cast<float>(values.xp) / static_cast<float>(values.next_rank), 0.0f, 1.0f);
+    }
+    shown = values;
+    menu::show_header(progress(*this), Player_XP_FillImage, session().xp_fill_value,
+                      Player_Rank_txt, Cash_txt);
 }
 
 void MenuHeader::describe(engine::TypeBuilder<MenuHeader>& type) {

@@ -6,9 +6,9 @@
 
 namespace game {
 
-// The rank, cash and experience header on a screen whose own component does
-// not show it (the mission and free-cash screens), so every menu screen
-// carries it. Cash earned on the screen shows at once.
+// The rank, cash and experience header of every menu screen. It follows the
+// store, so cash a video or a page pays, or a purchase takes, shows at once
+// on whatever screen is open.
 class MenuHeader : public engine::Component {
     ENGINE_COMPONENT(MenuHeader)
 public:
@@ -22,7 +22,17 @@ public:
     static void describe(engine::TypeBuilder<MenuHeader>& type);
 
 private:
-    int shown_cash = 0;
+    struct Shown {
+        int rank = 0;
+        int cash = 0;
+        int xp = 0;
+        int next_rank = 0;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown stored() const;
+    void show(const Shown& values);
+
+    Shown shown;
 };
 
 } // namespace game

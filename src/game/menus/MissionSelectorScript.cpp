@@ -4,6 +4,7 @@
 #include "engine/services/Store.hpp"
 #include "engine/ui/Image.hpp"
 #include "game/core/OverAllGameManager.hpp"
+#include "game/core/ProgressKeys.hpp"
 #include "game/core/Services.hpp"
 #include "game/menus/MenuWidgets.hpp"
 #include "game/presentation/AudioManager.hpp"
@@ -125,8 +126,12 @@ int MissionSelectorScript::newest_unlocked() const {
 }
 
 void MissionSelectorScript::on_start() {
-    UnlockedLevels = std::max(progress(*this).get_int("LevelsUnlocked"), 1);
+    auto& store = progress(*this);
+    // A damaged count would otherwise keep the story shut for good.
+    ProgressKeys::repair(store, ProgressKeys::LevelsUnlocked);
+    UnlockedLevels = std::max(store.get_int(ProgressKeys::LevelsUnlocked), 1);
     UnlockLevels();
+    mark_completed();
 
     const auto newest = static_cast<std::size_t>(newest_unlocked());
     if (newest <= Levels.size() && Levels[newest - 1]) {
@@ -149,6 +154,19 @@ void MissionSelectorScript::UnlockLevels() {
         Levels[i]->interactable = true;
         if (auto* image = touch_image(*Levels[i])) {
             image->touch_target = true;
+        }
+    }
+}
+
+void MissionSelectorScript::mark_completed() {
+    // Every mission below the newest unlocked one has been won.
+    const auto done = std::min(static_cast<std::size_t>(UnlockedLevels - 1), Levels.size());
+    for (std::size_t i = 0; i < Levels.size(); ++i) {
+        if (!Levels[i]) {
+            continue;
+        }
+        if (auto* mark = Levels[i]->game_object().find_child("Done")) {
+            mark->set_active(i < done);
         }
     }
 }

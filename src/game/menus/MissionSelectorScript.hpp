@@ -60,6 +60,8 @@ private:
     void select(int mission);
     // The newest mission the player may play, as a mission number.
     int newest_unlocked() const;
+    // Shows the "Done" mark on every mission already won.
+    void mark_completed();
 
     engine::Handle<engine::AnimationController> anim;
     int UnlockedLevels = 0;

@@ -4,6 +4,7 @@
 #include "engine/services/Settings.hpp"
 #include "engine/services/Store.hpp"
 #include "game/core/OverAllGameManager.hpp"
+#include "game/core/ProgressKeys.hpp"
 #include "game/core/Services.hpp"
 #include "game/core/Widgets.hpp"
 #include "game/menus/MenuWidgets.hpp"
@@ -56,7 +57,8 @@ void FreeCashManager::add_page_cash(const char* key, std::string engine::Setting
                                     const engine::Handle<engine::Button>& button) {
     sound::click();
     if (const auto* settings = world().service<engine::Settings>()) {
-        open_page(*this, settings->*page);
+        // The gift pays for the visit whatever the connection, so the page opens regardless.
+        open_page_unchecked(*this, settings->*page);
     }
     auto& store = progress(*this);
     // The button is off once the cash is taken; a call that reaches here anyway
@@ -65,7 +67,7 @@ void FreeCashManager::add_page_cash(const char* key, std::string engine::Setting
         engine::log_info("The cash for \"{}\" was taken before; none is added", key);
     } else {
         store.set_int(key, 1);
-        store.set_int("Cash", store.get_int("Cash") + 1000);
+        ProgressKeys::add_cash(store, 1000);
         // On disk at once, so the page cannot pay twice nor its cash be lost.
         store.flush();
         send_event(*this, event);

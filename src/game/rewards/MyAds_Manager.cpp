@@ -7,6 +7,7 @@
 #include "engine/services/Settings.hpp"
 #include "engine/services/Store.hpp"
 #include "game/core/GameManager.hpp"
+#include "game/core/ProgressKeys.hpp"
 #include "game/core/RankPromotion.hpp"
 #include "game/core/Services.hpp"
 
@@ -171,7 +172,7 @@ void MyAds_Manager::GiveReward() {
     // before the game's own flush must not take it back.
     auto add_500_cash = [this] {
         auto& store = progress(*this);
-        store.set_int("Cash", store.get_int("Cash") + 500);
+        ProgressKeys::add_cash(store, 500);
         store.flush();
     };
     if (AdFromScene == "GamePlay") {

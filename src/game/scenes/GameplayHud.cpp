@@ -2,6 +2,7 @@
 
 #include "engine/ui/ScreenLoader.hpp"
 #include "game/core/GameManager.hpp"
+#include "game/core/LeaveRunConfirm.hpp"
 #include "game/core/RankPromotion.hpp"
 #include "game/presentation/TiltHint.hpp"
 #include "game/rewards/SponserUrls.hpp"
@@ -35,7 +36,9 @@ CarReadouts build_gameplay_hud(engine::World& world, GameManager& run) {
     auto& tiles = world.create_object("Sponsored Tiles");
     auto& pause_tile = world.create_object("Pause Tile", &tiles).add_component<SponserUrls>();
     auto& results_tile = world.create_object("Results Tile", &tiles).add_component<SponserUrls>();
-    load_screen(world, "gameplay_pause", {&run, &pause_tile}, &hud_widget(canvas, "PausePanel"));
+    auto& leave = world.create_object("Leave Run Confirm").add_component<LeaveRunConfirm>();
+    load_screen(world, "gameplay_pause", {&run, &pause_tile, &leave},
+                &hud_widget(canvas, "PausePanel"));
     load_screen(world, "gameplay_revive", {&run}, &hud_widget(canvas, "RevivePanel"));
 
     // Rank promotion lives on the results screen, so it starts the first

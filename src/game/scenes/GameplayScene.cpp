@@ -53,7 +53,7 @@ void add_road_streaming(engine::World& world, int map_index, bool two_way) {
 } // namespace
 
 void build_gameplay_scene(engine::World& world) {
-    const auto& session = add_persistent_objects(world);
+    const auto& session = add_persistent_objects(world, true);
     const int map_index = session.MapIndex;
     const bool two_way = session.GameMode == 2;
 

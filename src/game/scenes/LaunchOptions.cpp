@@ -271,7 +271,18 @@ void LaunchOptions::clear() {
     FrameRateToggle::shown = false;
 }
 
-void LaunchOptions::apply(OverAllGameManager& session) const {
+void LaunchOptions::apply(OverAllGameManager& session, bool run_scene) const {
+    if (control) {
+        session.ControlType_obj = *control == "tilt" ? ControlType::Tilt : ControlType::Buttons;
+    }
+    // Without a run to choose, the session keeps its constructor values, as
+    // it does when the menus start.
+    if (run_chosen || run_scene) {
+        apply_run(session);
+    }
+}
+
+void LaunchOptions::apply_run(OverAllGameManager& session) const {
     // As the mode screen does.
     if (mode == "one-way" || mode == "two-way") {
         session.GameMode = mode == "one-way" ? 1 : 2;
@@ -317,9 +328,6 @@ void LaunchOptions::apply(OverAllGameManager& session) const {
         session.WeatherIndex = 2;
         session.NightMode = false;
         session.ScoreMultiplier += 0.5f;
-    }
-    if (control) {
-        session.ControlType_obj = *control == "tilt" ? ControlType::Tilt : ControlType::Buttons;
     }
 }
 

@@ -13,7 +13,10 @@ class OverAllGameManager;
 
 // Session choices given on the command line or in a scenario, for a run
 // started without the menus. Each is checked when given; apply() writes them
-// into the session as the menu screens would.
+// into the session as the menu screens would. Only an option that chooses a
+// run writes the run's choices (with the defaults below for those not
+// given, as the menus would have set them); otherwise the session keeps its
+// constructor values and only the steering is taken.
 //
 //   mode           one-way | two-way | time-attack | free-ride | mission
 //   car            0..3                 map        1..4 (highway, desert, forest, snow)
@@ -44,13 +47,17 @@ public:
     // (a level outside a mission, a timer in one-way traffic). Warned about
     // rather than refused: the run the player asked for still makes sense.
     std::vector<std::string> warnings() const;
-    void apply(OverAllGameManager& session) const;
+    // `run_scene`: the run itself is the first scene, so the run's choices
+    // are written even when no option chose a run.
+    void apply(OverAllGameManager& session, bool run_scene = false) const;
     // An option that chooses a run (any but the steering) was given: the
     // game then starts in the run instead of on its main menu.
     bool chooses_a_run() const { return run_chosen; }
     void clear();
 
 private:
+    void apply_run(OverAllGameManager& session) const;
+
     std::string mode = "one-way";
     int car = 0;
     int map = 1;

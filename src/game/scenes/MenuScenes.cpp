@@ -26,7 +26,8 @@ void build_main_menu_scene(engine::World& world) {
     object.add_component<SettingsScript>();
     auto& share = object.add_component<Share>();
     auto& tile = object.add_component<SponserUrls>();
-    load_screen(world, "main_menu", {&menu, &share, &tile});
+    auto& header = object.add_component<MenuHeader>();
+    load_screen(world, "main_menu", {&menu, &share, &tile, &header});
     // The steering in force is the choice that cannot be pressed again.
     const bool tilt = session.ControlType_obj == ControlType::Tilt;
     menu.btn_Tilt->interactable = !tilt;
@@ -35,8 +36,10 @@ void build_main_menu_scene(engine::World& world) {
 
 void build_game_mode_selection_scene(engine::World& world) {
     add_persistent_objects(world);
-    auto& select = world.create_object("GameMode_Select").add_component<GameMode_Select>();
-    load_screen(world, "game_mode_selection", {&select});
+    auto& object = world.create_object("GameMode_Select");
+    auto& select = object.add_component<GameMode_Select>();
+    auto& header = object.add_component<MenuHeader>();
+    load_screen(world, "game_mode_selection", {&select, &header});
 }
 
 void build_mission_selector_scene(engine::World& world) {
@@ -55,16 +58,20 @@ void build_mission_selector_scene(engine::World& world) {
 
 void build_garage_scene(engine::World& world) {
     add_persistent_objects(world);
-    auto& garage = world.create_object("GarageManager").add_component<GarageManager>();
+    auto& object = world.create_object("GarageManager");
+    auto& garage = object.add_component<GarageManager>();
+    auto& header = object.add_component<MenuHeader>();
     // The cars are 3D models on the stand behind the screen, not widgets.
     garage.Cars = add_showroom(world);
-    load_screen(world, "garage", {&garage});
+    load_screen(world, "garage", {&garage, &header});
 }
 
 void build_map_selector_scene(engine::World& world) {
     add_persistent_objects(world);
-    auto& maps = world.create_object("MapSelector").add_component<MapSelector>();
-    load_screen(world, "map_selector", {&maps});
+    auto& object = world.create_object("MapSelector");
+    auto& maps = object.add_component<MapSelector>();
+    auto& header = object.add_component<MenuHeader>();
+    load_screen(world, "map_selector", {&maps, &header});
 }
 
 void build_free_cash_scene(engine::World& world) {

@@ -3,7 +3,9 @@
 #include "engine/audio/AudioClip.hpp"
 #include "engine/audio/AudioSource.hpp"
 #include "engine/core/World.hpp"
+#include "engine/services/Store.hpp"
 #include "game/core/OverAllGameManager.hpp"
+#include "game/core/ProgressKeys.hpp"
 #include "game/presentation/AudioManager.hpp"
 #include "game/rewards/MyAds_Manager.hpp"
 #include "game/scenes/LaunchOptions.hpp"
@@ -32,13 +34,24 @@ constexpr Sound sounds[] = {
     {&AudioManager::PickupSound, "pickup", 0.4, false},
 };
 
+// Whichever scene comes first, the progress is seeded before it runs and the
+// session holds its constructor values plus what the launch options name.
+void start_session(engine::World& world, OverAllGameManager& session, bool run_scene) {
+    if (auto* store = world.service<engine::Store>()) {
+        ProgressKeys::seed_first_run(*store);
+    }
+    LaunchOptions::pending().apply(session, run_scene);
+}
+
 } // namespace
 
-OverAllGameManager& add_persistent_objects(engine::World& world) {
+OverAllGameManager& add_persistent_objects(engine::World& world, bool run_scene) {
+    const bool starting = !OverAllGameManager::OA_GM;
     auto& settings = world.create_object("OverAllGameManager");
     auto& session = settings.add_component<OverAllGameManager>();
-    // A run started without the menus takes its choices from the launch options.
-    LaunchOptions::pending().apply(session);
+    if (starting) {
+        start_session(world, session, run_scene);
+    }
 
     auto& audio_object = world.create_object("AudioManager");
     auto& audio = audio_object.add_component<AudioManager>();

@@ -76,7 +76,11 @@ engine::DataFolder data_folders(const DesktopOptions& options) {
 
 // Before any window: a second copy must not touch the folder, not even its log.
 std::unique_ptr<engine::GameFiles> open_game_files(const DesktopOptions& options) {
-    auto files = std::make_unique<engine::GameFiles>(data_folders(options), options.no_save);
+    using Access = engine::GameFiles::Access;
+    const Access access = !options.playback.empty() ? Access::Untouched
+                          : options.no_save         ? Access::WithoutSaving
+                                                    : Access::Save;
+    auto files = std::make_unique<engine::GameFiles>(data_folders(options), access);
     if (!files->busy()) {
         return files;
     }
@@ -289,7 +293,7 @@ void DesktopPlatform::open_window_with(int samples, const DesktopOptions& option
 void DesktopPlatform::install_services(const DesktopOptions& options) {
     const auto folders = data_folders(options);
     auto settings = std::make_shared<engine::Settings>(
-        engine::Settings::load(folders.config_file("settings.json")));
+        engine::Settings::load(folders.config_dir() / "settings.json"));
 
     world_ = std::make_unique<engine::World>();
     auto& world = *world_;
@@ -370,12 +374,15 @@ std::vector<std::filesystem::path> DesktopPlatform::recording_files() const {
     return files;
 }
 
-void DesktopPlatform::save_recording() const {
+bool DesktopPlatform::save_recording() const {
+    bool asked_for_written = true;
     for (const auto& file : recording_files()) {
         if (auto problem = recorder_->save(file)) {
             engine::log_error("the run was not recorded: {}", *problem);
+            asked_for_written = asked_for_written && file != options_.record;
         }
     }
+    return asked_for_written;
 }
 
 std::string DesktopPlatform::playback_mismatch() const {
@@ -672,7 +679,9 @@ int DesktopPlatform::run() {
         }
     }
     flush_store();
-    save_recording();
+    if (!save_recording()) {
+        return 1;
+    }
     if (auto mismatch = playback_mismatch(); !mismatch.empty()) {
         engine::log_error("{}", mismatch);
         return 1;

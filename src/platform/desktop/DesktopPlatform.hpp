@@ -90,7 +90,8 @@ public:
     // data folder's last run unless nothing is saved.
     std::vector<std::filesystem::path> recording_files() const;
     // Writes the run so far to those files (run() does when it ends).
-    void save_recording() const;
+    // False when the recording the player asked for (--record) was not written.
+    bool save_recording() const;
     void set_fullscreen(bool fullscreen);
     // Lets go of every control, pauses the run and saves: the window lost
     // focus, or the page it lives in was hidden.

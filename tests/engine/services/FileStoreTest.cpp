@@ -144,6 +144,23 @@ TEST_F(FileStoreTest, FlushKeepsThePreviousFileAsBackup) {
     EXPECT_FALSE(store.has_unsaved_changes());
 }
 
+TEST_F(FileStoreTest, TheBackupsValueOfAKeyIsReadWithoutTouchingTheStore) {
+    save_values(old_values);
+    {
+        FileStore store(file());
+        store.replace_all(new_values);
+        ASSERT_TRUE(store.save());
+    }
+    FileStore store(file());
+    EXPECT_EQ(store.backup_value("Cash"), Store::Value(1200));
+    EXPECT_EQ(store.backup_value("name"), Store::Value(std::string("old")));
+    EXPECT_EQ(store.backup_value("XP"), std::nullopt) << "the backup lacks it";
+    EXPECT_EQ(store.values(), new_values);
+
+    std::filesystem::remove(backup());
+    EXPECT_EQ(store.backup_value("Cash"), std::nullopt) << "no backup";
+}
+
 TEST_F(FileStoreTest, WriteFailureIsLoggedAndTheValuesWaitForTheNextFlush) {
     auto missing = folder / "not-yet" / "progress.json";
     FileStore store(missing);

@@ -73,3 +73,22 @@ TEST_F(GameFilesTest, TheFolderIsFreeAgainOnceTheFirstCopyHasGone) {
 }
 
 } // namespace
+
+namespace {
+
+// Showing a recorded run reads the progress where it is, if it is there, and
+// makes nothing: no folder, no lock, no log.
+TEST(GameFilesUntouched, MakesNoFolderAndTakesNoLock) {
+    TempFolder folder;
+    const auto data = folder / "data";
+    GameFiles files(DataFolder{data, folder / "config"}, GameFiles::Access::Untouched);
+    EXPECT_FALSE(files.busy());
+    EXPECT_FALSE(files.saving());
+    ASSERT_NE(files.store(), nullptr);
+    files.store()->set_int("Cash", 5);
+    files.store()->flush();
+    EXPECT_FALSE(std::filesystem::exists(data));
+    EXPECT_FALSE(std::filesystem::exists(folder / "config"));
+}
+
+} // namespace

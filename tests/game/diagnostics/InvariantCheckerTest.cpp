@@ -25,15 +25,20 @@ protected:
 
     std::string breach() const { return checker->breach().value_or(""); }
 
-    // Both cars' lane changes switched on, then both made to slide at once.
-    void slide_both() {
-        lane_change(*left).set_enabled(true);
-        lane_change(*right).set_enabled(true);
-        frames(1);
+    // Both cars moved beyond their deciding distance and their lane changes
+    // switched on: each first run releases the token, and neither decides.
+    void both_waiting() {
         for (auto* car : {left, right}) {
-            auto& change = lane_change(*car);
-            ASSERT_TRUE(change.type().find_field("turnvalue")->write(change, 1.2f));
+            car->set_position({car->position().x, 0.0f, player().position().z + 150.0f});
+            lane_change(*car).set_enabled(true);
         }
+        frames(1);
+    }
+
+    // A car made to slide as a decision would, its lane-changer already run.
+    void slide(engine::GameObject& car) {
+        auto& change = lane_change(car);
+        ASSERT_TRUE(change.type().find_field("turnvalue")->write(change, 1.2f));
     }
 
     engine::GameObject* left = nullptr;
@@ -64,8 +69,21 @@ TEST_F(InvariantCheckerTest, EachBreachIsNamedWithItsValues) {
          "the live traffic count -1 is outside 0..20 (2 cars alive)"},
         {"more traffic than the road holds", [this] { run().NumberOfCarsInTrafic = 21; },
          "the live traffic count 21 is outside 0..20"},
-        {"two lane changes at once", [this] { slide_both(); },
-         "2 traffic cars change lane at once"},
+        {"two cars deciding on one token",
+         [this] {
+             both_waiting();
+             slide(*left);
+             slide(*right);
+         },
+         "2 traffic cars took one lane-change token"},
+        {"a change started while the token is held",
+         [this] {
+             both_waiting();
+             slide(*left);
+             frames(1);
+             slide(*right);
+         },
+         "a traffic car started a lane change while the token was held: Traffic"},
         {"the score going down", [this] { run().score -= 1000; }, "the score went down"},
         {"cash picked up and taken back", [this] { run().CashCollected -= 10; },
          "the cash collected went down from 0 to -10"},
@@ -86,6 +104,22 @@ TEST_F(InvariantCheckerTest, EachBreachIsNamedWithItsValues) {
         EXPECT_NE(breach().find(c.named), std::string::npos) << breach();
         EXPECT_EQ(breach().rfind("frame " + std::to_string(frame) + ": ", 0), 0u) << breach();
     }
+}
+
+TEST_F(InvariantCheckerTest, CarsMaySlideTogetherWhenEachTookItsOwnToken) {
+    begin();
+    both_waiting();
+    slide(*left);
+    frames(1);
+    // Another lane-changer's first run releases the token again.
+    auto& third = place(1, 2.5f, 150);
+    lane_change(third).set_enabled(true);
+    frames(1);
+    slide(*right);
+    frames(1);
+    EXPECT_TRUE(lane_change(*left).is_changing());
+    EXPECT_TRUE(lane_change(*right).is_changing());
+    EXPECT_EQ(breach(), "");
 }
 
 TEST_F(InvariantCheckerTest, TheFirstBreachIsKeptAndANewRunStartsItsOwnTally) {

@@ -44,7 +44,7 @@ TEST_F(ModeSelection, EachPickWritesItsRowAndLeavesTheRestAlone) {
         const char* method;
         bool storymode;
         const char* best_score;
-        bool caption;
+        const char* caption;
         MissionType mission_type;
         int game_mode;
         float timer;
@@ -52,29 +52,52 @@ TEST_F(ModeSelection, EachPickWritesItsRowAndLeavesTheRestAlone) {
     };
     // 9, Combo and 42 are the values from before the pick.
     const Row rows[] = {
-        {"load_OneWay_Mode", false, "111", true, MissionType::None, 1, 1.0f, {"Mode_OneWay"}},
-        {"load_TwoWay_Mode", false, "222", true, MissionType::None, 2, 1.0f, {"Mode_TwoWay"}},
+        {"load_OneWay_Mode",
+         false,
+         "111",
+         "BEST SCORE",
+         MissionType::None,
+         1,
+         1.0f,
+         {"Mode_OneWay"}},
+        {"load_TwoWay_Mode",
+         false,
+         "222",
+         "BEST SCORE",
+         MissionType::None,
+         2,
+         1.0f,
+         {"Mode_TwoWay"}},
         {"load_Timer_Mode",
          false,
          "333",
-         true,
+         "BEST SCORE",
          MissionType::OnlyTimer,
          3,
          60.0f,
          {"Mode_TimeAttack"}},
-        {"load_Free_Mode", false, "", true, MissionType::None, 1, 42.0f, {"Mode_Free"}},
-        {"load_Story_Mode", true, "", false, MissionType::Combo, 9, 42.0f, {}},
+        {"load_Free_Mode",
+         false,
+         "",
+         "NO SCORE KEPT: JUST DRIVE",
+         MissionType::None,
+         1,
+         42.0f,
+         {"Mode_Free"}},
+        // The story's own progress, never an empty box.
+        {"load_Story_Mode", true, "0 / 20", "MISSIONS COMPLETED", MissionType::Combo, 9, 42.0f, {}},
     };
     for (const auto& row : rows) {
         open_with_session();
         SCOPED_TRACE(row.method);
         screen().txt_HighScore->set_text("old");
-        screen().bestScoreText->set_enabled(!row.caption);
+        screen().bestScoreText->set_enabled(false);
         ASSERT_FALSE(screen().btn_Play->interactable);
         ASSERT_TRUE(screen().call(row.method));
         EXPECT_EQ(field<bool>(screen(), "storymode"), row.storymode);
         EXPECT_EQ(screen().txt_HighScore->text, row.best_score);
-        EXPECT_EQ(screen().bestScoreText->enabled(), row.caption);
+        EXPECT_TRUE(screen().bestScoreText->enabled());
+        EXPECT_EQ(screen().bestScoreText->text, row.caption);
         EXPECT_TRUE(screen().btn_Play->interactable);
         EXPECT_EQ(session()._MissionType, row.mission_type);
         EXPECT_EQ(session().GameMode, row.game_mode);

@@ -68,9 +68,11 @@ TEST_F(MainMenu, AnExistingStoreKeepsItsProgressAndShowsItsExperienceFraction) {
         });
         SCOPED_TRACE(c.what);
         EXPECT_EQ(store().get_int("LevelsUnlocked"), 1) << "a missing count comes back as 1";
-        EXPECT_EQ(store().flush_count(), 0);
+        EXPECT_EQ(store().flush_count(), 1) << "the keys it lacked are on disk at once";
         EXPECT_EQ(store().get_int("XP"), 150);
-        EXPECT_FALSE(store().has_key("Car1")) << "no first-run seeding";
+        EXPECT_EQ(store().get_int("Car1"), 1) << "a missing key gets its first-run value";
+        EXPECT_EQ(store().get_int("NextRankPoints"), c.next_rank_points > 0 ? 600 : 700)
+            << "a count below the first rank's is the rank's own";
         EXPECT_EQ(text(menu().Player_Rank_txt), "5");
         EXPECT_EQ(text(menu().Cash_txt), "999");
         EXPECT_TRUE(std::isfinite(session().xp_fill_value));

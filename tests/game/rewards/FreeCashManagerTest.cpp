@@ -49,16 +49,17 @@ TEST_F(FreeCash, EachSocialPagePaysOnceForGoodAndLeavesTheOtherOffered) {
         SCOPED_TRACE(c.what);
         open("FreeCashScene",
              [](platform::HeadlessPlatform& p) { p.store().set_int("Cash", 200); });
+        const int flushes = store().flush_count();
         (screen().*c.press)();
         EXPECT_EQ(store().get_int("Cash"), 1200);
         EXPECT_EQ(store().get_int(c.key), 1);
-        EXPECT_FALSE(store().has_key(c.other_key));
+        EXPECT_EQ(store().get_int(c.other_key), 0);
         EXPECT_FALSE((screen().*c.button)->interactable);
         EXPECT_TRUE((screen().*c.other)->interactable);
         EXPECT_EQ(device().opened(), std::vector<std::string>{platform->settings().*c.page});
         EXPECT_EQ(events(), std::vector<std::string>{c.event});
         EXPECT_EQ(clicks(), 1);
-        EXPECT_EQ(store().flush_count(), 1) << "the cash is on disk at once";
+        EXPECT_EQ(store().flush_count(), flushes + 1) << "the cash is on disk at once";
 
         // A call that gets past the disabled button pays nothing more.
         (screen().*c.press)();
@@ -72,15 +73,18 @@ TEST_F(FreeCash, EachSocialPagePaysOnceForGoodAndLeavesTheOtherOffered) {
     }
 }
 
-TEST_F(FreeCash, WithNoNetworkThePageStaysClosedButTheCashIsPaid) {
+TEST_F(FreeCash, WithNoNetworkEachPageStillOpensAndPays) {
     open("FreeCashScene", [](platform::HeadlessPlatform& p) {
         p.store().set_int("Cash", 50);
         p.device().set_reachable(false);
     });
     screen().Facebook_AddCash();
-    EXPECT_TRUE(device().opened().empty());
-    EXPECT_EQ(store().get_int("Cash"), 1050);
+    screen().Youtube_AddCash();
+    EXPECT_EQ(device().opened(), (std::vector<std::string>{platform->settings().social_page,
+                                                           platform->settings().video_channel}));
+    EXPECT_EQ(store().get_int("Cash"), 2050);
     EXPECT_FALSE(screen().btn_fb->interactable);
+    EXPECT_FALSE(screen().btn_yt->interactable);
 }
 
 TEST_F(FreeCash, NoVideoShowsTheNotAvailablePanelAndClosingItRestoresTheOffers) {
@@ -177,5 +181,5 @@ TEST_F(FreeCash, AScreenWithoutWidgetsRunsEveryOperation) {
     }
     frames(2);
     EXPECT_EQ(world().active_scene(), "MainMenuScene");
-    EXPECT_EQ(store().get_int("Cash"), 2000);
+    EXPECT_EQ(store().get_int("Cash"), 200 + 2000) << "the first-run cash and both pages'";
 }
