@@ -126,9 +126,19 @@ bool Canvas::pointer_down(glm::vec2 point, int id) {
 }
 
 void Canvas::pointer_move(glm::vec2 point, int id) {
-    if (auto* control = captured_by(id)) {
-        control->pointer_move({id, point});
+    auto* control = captured_by(id);
+    if (!control) {
+        return;
     }
+    if (Selectable* under = hit_test(point); control->slides && under && under != control &&
+                                             under->slides) {
+        // Over nothing the finger keeps what it holds: a thumb drifts off a pad's edge.
+        control->pointer_cancel(id);
+        captures_[id] = under->handle_as<Selectable>();
+        under->pointer_down({id, point});
+        return;
+    }
+    control->pointer_move({id, point});
 }
 
 bool Canvas::pointer_up(glm::vec2 point, int id) {

@@ -51,7 +51,8 @@ public:
     Selectable* hit_test(glm::vec2 point) const;
 
     // True when a control took the pointer. A control keeps the pointer it
-    // took until the pointer comes up, wherever it moves.
+    // took until the pointer comes up, wherever it moves, unless both it and
+    // the control the pointer moves onto slide (Selectable::slides).
     bool pointer_down(glm::vec2 point, int id = 0);
     void pointer_move(glm::vec2 point, int id = 0);
     bool pointer_up(glm::vec2 point, int id = 0);
