@@ -33,6 +33,8 @@ public:
     std::string rewardedVideoID;
     bool isAdInitialized = false;
     std::string AdFromScene;
+    // A video asked for before one was ready, still to show once it is.
+    bool waiting_for_video() const { return video_awaited(); }
 
     MyAds_Manager() = default;
     // A copy shares no video with its original.
@@ -62,6 +64,14 @@ public:
 
 private:
     std::shared_ptr<engine::RewardedVideo> rewardedAd;
+    // A video asked for on a menu before one was loaded: it shows as soon as
+    // one is, while the player is still on that screen and not long after.
+    static constexpr double longest_wait = 8.0; // real seconds
+    std::string waiting_on_scene_;
+    double waiting_until_ = 0;
+
+    void wait_for_video();
+    bool video_awaited() const;
 
     void TellTheOfferNoVideoComes();
 };

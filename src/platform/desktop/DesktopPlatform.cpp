@@ -33,7 +33,9 @@
 #include <thread>
 
 #ifdef __EMSCRIPTEN__
-extern "C" int lanerush_open_address(const char* url); // the page's, in web/library.js
+// The page's, in web/library.js.
+extern "C" int lanerush_open_address(const char* url);
+extern "C" int lanerush_share(const char* subject, const char* text);
 #endif
 
 namespace platform {
@@ -159,21 +161,7 @@ DesktopPlatform::DesktopPlatform(const DesktopOptions& options, const engine::Ga
     install_services(options);
     startup_.mark("services and sound device");
 
-    scene_renderer_ = std::make_unique<SceneRenderer>();
-    scene_renderer_->init();
-    particles_ = std::make_unique<ParticleRenderer>();
-    particles_->init();
-    startup_.mark("scene renderers", true);
-    auto font = font_ready_.get();
-    font_from_cache_ = font.from_cache;
-    startup_.mark("waiting for the font atlas");
-    ui_ = std::make_unique<UiRenderer>();
-    ui_->init(std::move(font.atlas));
-    startup_.mark("text renderer", true);
-    if (options.render_scale < 1.0f) {
-        scaled_ = std::make_unique<ScaledTarget>();
-        scaled_->init();
-    }
+    init_gpu_resources();
     router_ = std::make_unique<InputRouter>(*input_);
     router_->open_devices();
     startup_.mark("input devices");
@@ -310,6 +298,13 @@ void DesktopPlatform::install_services(const DesktopOptions& options) {
     device_->set_network_override(settings->network == engine::Device::Network::Auto
                                       ? engine::Device::Network::Online
                                       : settings->network);
+    // SDL's clipboard in a page is its own, which no other app sees: the
+    // page shares or copies, and says which once the browser answers.
+    device_->set_sharer([](const engine::Device::ShareRequest& request) {
+        return lanerush_share(request.subject.c_str(), request.text.c_str()) != 0;
+    });
+    // A tab is closed by the browser, never by the page.
+    device_->set_can_quit(false);
 #else
     device_ = std::make_shared<engine::DesktopDevice>();
     device_->set_network_override(settings->network);
@@ -317,8 +312,10 @@ void DesktopPlatform::install_services(const DesktopOptions& options) {
     if (!settings->network_probe.empty()) {
         device_->set_probe_address(settings->network_probe);
     }
+#ifndef __EMSCRIPTEN__
     device_->set_clipboard(
         [](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; });
+#endif
     device_->set_quit_handler([this] { quit_ = true; });
     queue_ = std::make_shared<engine::MainThreadQueue>();
     engine::LocalAdProvider::Options ad_options;
@@ -402,6 +399,49 @@ DesktopPlatform::~DesktopPlatform() {
     if (world_ && context_) {
         world_.reset();
     }
+    release_gpu_resources();
+    router_.reset();
+    ads_.reset();
+    mixer_.reset();
+    if (context_) {
+        SDL_GL_DeleteContext(context_);
+    }
+    if (window_) {
+        SDL_DestroyWindow(window_);
+    }
+    SDL_Quit();
+}
+
+void DesktopPlatform::init_gpu_resources() {
+    // Only the first time is part of the start-up.
+    const bool starting = !ui_;
+    auto mark = [this, starting](const char* stage, bool driver) {
+        if (starting) {
+            startup_.mark(stage, driver);
+        }
+    };
+    scene_renderer_ = std::make_unique<SceneRenderer>();
+    scene_renderer_->init();
+    particles_ = std::make_unique<ParticleRenderer>();
+    particles_->init();
+    mark("scene renderers", true);
+    if (starting) {
+        auto font = font_ready_.get();
+        font_from_cache_ = font.from_cache;
+        mark("waiting for the font atlas", false);
+        ui_ = std::make_unique<UiRenderer>();
+        ui_->init(std::move(font.atlas));
+    } else {
+        ui_->rebuild();
+    }
+    mark("text renderer", true);
+    if (options_.render_scale < 1.0f) {
+        scaled_ = std::make_unique<ScaledTarget>();
+        scaled_->init();
+    }
+}
+
+void DesktopPlatform::release_gpu_resources() {
     if (scene_renderer_) {
         scene_renderer_->release();
     }
@@ -414,16 +454,30 @@ DesktopPlatform::~DesktopPlatform() {
     if (scaled_) {
         scaled_->release();
     }
-    router_.reset();
-    ads_.reset();
-    mixer_.reset();
-    if (context_) {
-        SDL_GL_DeleteContext(context_);
+}
+
+void DesktopPlatform::rebuild_gpu_resources() {
+    // The lost context's names mean nothing now; deleting them is harmless,
+    // and the text renderer keeps its atlas's pixels to upload again.
+    release_gpu_resources();
+    scaled_.reset();
+    init_gpu_resources();
+    engine::log_info("the graphics came back: every GPU resource was made anew");
+}
+
+void DesktopPlatform::set_covered(bool covered) {
+    if (covered == covered_) {
+        return;
     }
-    if (window_) {
-        SDL_DestroyWindow(window_);
-    }
-    SDL_Quit();
+    covered_ = covered;
+    focus_lost();
+    // The time behind the cover is not the run's.
+    last_frame_ = std::chrono::steady_clock::now();
+}
+
+void DesktopPlatform::show_notice(std::string text, double seconds) {
+    notice_ = std::move(text);
+    notice_until_ = world_->time().realtime_since_startup + seconds;
 }
 
 glm::ivec2 DesktopPlatform::drawable_size() const {
@@ -446,6 +500,10 @@ void DesktopPlatform::flush_store() {
 
 void DesktopPlatform::set_motion_reading(glm::vec3 reading_in_g) {
     router_->set_accelerometer_reading(reading_in_g);
+}
+
+void DesktopPlatform::set_tilt_stand_in(bool stands_in) {
+    router_->set_stand_in(stands_in);
 }
 
 engine::FileStore& DesktopPlatform::store() {
@@ -560,7 +618,22 @@ void DesktopPlatform::draw() {
     ui_->draw(*world_, size, extras);
 }
 
+void DesktopPlatform::drain_events() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) {
+            quit_ = true;
+        }
+    }
+}
+
 void DesktopPlatform::frame() {
+    if (covered_) {
+        // Touches on the cover reach nothing below it.
+        drain_events();
+        last_frame_ = std::chrono::steady_clock::now();
+        return;
+    }
     handle_events();
     ads_->run_due();
     const auto now = std::chrono::steady_clock::now();

@@ -151,6 +151,12 @@ bool UiRenderer::init(FontAtlas font) {
     return font_ok;
 }
 
+void UiRenderer::rebuild() {
+    release();
+    FontAtlas font = std::move(font_);
+    init(std::move(font));
+}
+
 void UiRenderer::release() {
     font_.release();
     vertex_buffer_.release();

@@ -30,6 +30,12 @@ extern "C" int link(const char*, const char*) {
 // The page's, in library.js.
 extern "C" {
 int lanerush_screen_angle();
+// Turns on again the WebGL extensions a lost context took with it.
+void lanerush_enable_gl_extensions();
+// 1 while a phone's page is held upright, which the page covers with a notice.
+int lanerush_page_upright();
+// 1 where the page is touched rather than pointed at with a mouse.
+int lanerush_touch_screen();
 // Copies /save into the browser's database.
 void lanerush_keep_files();
 }
@@ -53,6 +59,32 @@ EM_BOOL visibility_changed(int, const EmscriptenVisibilityChangeEvent* event, vo
     if (event->hidden && page_game) {
         page_game->focus_lost();
     }
+    return EM_FALSE;
+}
+
+// What may cover the game at once; it shows again only when none does.
+enum Cover : unsigned { HeldUpright = 1, GraphicsLost = 2 };
+unsigned covers = 0;
+
+void set_cover(Cover cover, bool on) {
+    covers = on ? covers | cover : covers & ~static_cast<unsigned>(cover);
+    if (page_game) {
+        page_game->set_covered(covers != 0);
+    }
+}
+
+EM_BOOL context_lost(int, const void*, void*) {
+    engine::log_warning("the browser took the graphics away; the run waits for them");
+    set_cover(GraphicsLost, true);
+    return EM_TRUE; // asks the browser to give the context back
+}
+
+EM_BOOL context_restored(int, const void*, void*) {
+    if (page_game) {
+        lanerush_enable_gl_extensions();
+        page_game->rebuild_gpu_resources();
+    }
+    set_cover(GraphicsLost, false);
     return EM_FALSE;
 }
 
@@ -92,8 +124,14 @@ int WebFrontEnd::run(int argc, char** argv, const engine::GameHooks& game) {
         return 1;
     }
     page_game->store().set_written_hook(lanerush_keep_files);
+    set_cover(HeldUpright, lanerush_page_upright() != 0);
+    // A phone without a motion sensor, or that refused to share it, has no
+    // keys or mouse to stand in: the run shows its steering buttons.
+    page_game->set_tilt_stand_in(lanerush_touch_screen() == 0);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibility_changed);
     emscripten_set_devicemotion_callback(nullptr, EM_FALSE, motion);
+    emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_FALSE, context_lost);
+    emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_FALSE, context_restored);
     // Never returns: the page's frames call step() from here on.
     emscripten_set_main_loop_arg(step, nullptr, 0, EM_TRUE);
     return 0;
@@ -127,6 +165,22 @@ EMSCRIPTEN_KEEPALIVE double lanerush_tagged_position(const char* tag, int axis) 
     }
     const auto* found = platform::page_game->world().find_with_tag(tag);
     return found ? found->position()[axis] : 0;
+}
+
+// The page held upright (1) or turned back sideways (0).
+EMSCRIPTEN_KEEPALIVE void lanerush_held_upright(int upright) {
+    platform::set_cover(platform::HeldUpright, upright != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE int lanerush_covered() {
+    return platform::page_game && platform::page_game->covered() ? 1 : 0;
+}
+
+// What came of a share the page was handed, in the player's words.
+EMSCRIPTEN_KEEPALIVE void lanerush_share_done(const char* notice) {
+    if (platform::page_game && notice) {
+        platform::page_game->show_notice(notice);
+    }
 }
 
 EMSCRIPTEN_KEEPALIVE double lanerush_tilt() {
