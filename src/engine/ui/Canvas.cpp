@@ -130,8 +130,8 @@ void Canvas::pointer_move(glm::vec2 point, int id) {
     if (!control) {
         return;
     }
-    if (Selectable* under = hit_test(point); control->slides && under && under != control &&
-                                             under->slides) {
+    if (Selectable* under = hit_test(point);
+        control->slides && under && under != control && under->slides) {
         // Over nothing the finger keeps what it holds: a thumb drifts off a pad's edge.
         control->pointer_cancel(id);
         captures_[id] = under->handle_as<Selectable>();
