@@ -197,6 +197,19 @@ TEST_F(RunScreens, TheTiltHintSaysHowToSteerOnThisDevice) {
     platform->input().set_tilt_sensor(true);
     frames(1);
     EXPECT_EQ(hint->text, "Tilt to steer");
+
+    // A phone without its sensor: said so, and its steering buttons shown
+    // until a reading comes.
+    auto& steering_buttons = *run().ControlPanels[0];
+    EXPECT_FALSE(steering_buttons.active_in_hierarchy());
+    platform->input().set_tilt_sensor(false);
+    platform->input().set_tilt_stand_in(false);
+    frames(1);
+    EXPECT_EQ(hint->text, "No motion sensor: steer with the buttons");
+    EXPECT_TRUE(steering_buttons.active_in_hierarchy());
+    platform->input().set_tilt_sensor(true);
+    frames(1);
+    EXPECT_FALSE(steering_buttons.active_in_hierarchy());
 }
 
 TEST_F(RunKeys, TheOfferCountsDownItsFourSeconds) {

@@ -33,7 +33,9 @@ public:
     std::string rewardedVideoID;
     bool isAdInitialized = false;
     std::string AdFromScene;
-    // A video asked for before one was ready, still to show once it is.
+    // A video asked for on a menu before one was loaded shows as soon as one
+    // is, while the player is still on that screen and not long after.
+    static constexpr double longest_wait = 8.0; // real seconds
     bool waiting_for_video() const { return video_awaited(); }
 
     MyAds_Manager() = default;
@@ -64,9 +66,6 @@ public:
 
 private:
     std::shared_ptr<engine::RewardedVideo> rewardedAd;
-    // A video asked for on a menu before one was loaded: it shows as soon as
-    // one is, while the player is still on that screen and not long after.
-    static constexpr double longest_wait = 8.0; // real seconds
     std::string waiting_on_scene_;
     double waiting_until_ = 0;
 

@@ -262,6 +262,24 @@ TEST_F(MainMenu, TheVideoButtonAsksForAMainMenuVideo) {
     EXPECT_EQ(clicks(), 1);
 }
 
+TEST_F(MainMenu, AVideoAskedForBeforeOneLoadedShowsOnceItHasUnlessTheWaitWasLong) {
+    for (const double wait : {1.0, 9.0}) {
+        SCOPED_TRACE(wait);
+        open("MainMenuScene");
+        auto& ads = platform->ads();
+        menu().GetfreeCoinsBtn();
+        EXPECT_EQ(ads.show_calls(), 0) << "nothing loaded yet";
+        EXPECT_TRUE(game::MyAds_Manager::Instance->waiting_for_video());
+        seconds(wait);
+        while (ads.deliver_next()) {
+            frames(1);
+        }
+        frames(1);
+        EXPECT_EQ(ads.show_calls(), wait < game::MyAds_Manager::longest_wait ? 1 : 0);
+        EXPECT_FALSE(game::MyAds_Manager::Instance->waiting_for_video());
+    }
+}
+
 TEST_F(MainMenu, TheGiftButtonRemembersTheMenuAndOpensTheFreeCashScreen) {
     open("MainMenuScene");
     session().PreviousScreenForFreeCash = "Garage";
