@@ -5,6 +5,10 @@
 #include "engine/core/World.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/services/FileStore.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/Selectable.hpp"
+#include "engine/ui/Text.hpp"
 #include "platform/desktop/DesktopOptions.hpp"
 #include "platform/desktop/DesktopPlatform.hpp"
 #include "platform/desktop/InputRouter.hpp"
@@ -16,6 +20,7 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -181,6 +186,46 @@ EMSCRIPTEN_KEEPALIVE void lanerush_share_done(const char* notice) {
     if (platform::page_game && notice) {
         platform::page_game->show_notice(notice);
     }
+}
+
+// Every control a finger can press now, top canvas first, as JSON: its name,
+// what its label says, and its rectangle in drawable pixels from the bottom left.
+EMSCRIPTEN_KEEPALIVE const char* lanerush_controls() {
+    static std::string answer;
+    auto list = nlohmann::json::array();
+    if (platform::page_game) {
+        for (auto* canvas : engine::Canvas::in_input_order(platform::page_game->world())) {
+            for (auto* object : canvas->draw_order()) {
+                auto* control = object->get_component<engine::Selectable>();
+                auto* rect = object->get_component<engine::RectTransform>();
+                if (!control || !rect || !control->usable()) {
+                    continue;
+                }
+                const auto* label = object->get_component_in_children<engine::Text>();
+                const engine::Rect r = rect->screen_rect();
+                list.push_back({{"name", object->name()},
+                                {"label", label ? label->text : ""},
+                                {"rect", {r.min.x, r.min.y, r.max.x, r.max.y}}});
+            }
+        }
+    }
+    answer = list.dump();
+    return answer.c_str();
+}
+
+// What the first active label of that name says; empty when there is none.
+EMSCRIPTEN_KEEPALIVE const char* lanerush_label(const char* name) {
+    static std::string answer;
+    answer.clear();
+    if (platform::page_game && name) {
+        for (auto* text : platform::page_game->world().find_components<engine::Text>()) {
+            if (text->game_object().name() == name && text->is_active_and_enabled()) {
+                answer = text->text;
+                break;
+            }
+        }
+    }
+    return answer.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE double lanerush_tilt() {
