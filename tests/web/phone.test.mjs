@@ -277,6 +277,47 @@ test('a lost WebGL context pauses the run; once it is back the game draws again'
   await page.close();
 });
 
+// A phone held sideways with its notch on the left and its home indicator
+// below, as the browser reports them to the page.
+const insets = { top: 0, left: 47, right: 47, bottom: 21 };
+
+async function openWithInsets(query) {
+  const page = await context.newPage();
+  page.on('pageerror', (error) => errors.push(error.message));
+  const session = await context.newCDPSession(page);
+  sessions.set(page, session);
+  await session.send('Emulation.setSafeAreaInsetsOverride', { insets });
+  await page.setViewportSize(landscape);
+  await page.goto(address + query);
+  await waitForFrames(page, 5);
+  await settle(page, 1000);
+  return page;
+}
+
+function outsideInsets(list) {
+  return list.filter((c) => c.left < insets.left - 0.5 || c.top < insets.top - 0.5 ||
+                            c.right > landscape.width - insets.right + 0.5 ||
+                            c.bottom > landscape.height - insets.bottom + 0.5);
+}
+
+test('with a notch and a home indicator every control of the menu, the garage and a run lies inside them', async () => {
+  const screens = [
+    ['main-menu', ''],
+    ['garage', '?scene=Garage'],
+    ['run', '?mode=one-way&control=buttons&seed=7'],
+  ];
+  for (const [name, query] of screens) {
+    const page = await openWithInsets(query);
+    const list = await controls(page);
+    assert.ok(list.length > 3, `${name} has controls (${list.length})`);
+    assert.deepEqual(outsideInsets(list).map((c) => c.name), [], `${name}: controls outside the insets`);
+    const smallest = Math.min(...list.map((c) => Math.min(c.right - c.left, c.bottom - c.top)));
+    console.log(`${name}: ${list.length} controls inside the insets, the smallest side ${smallest.toFixed(1)} CSS px`);
+    await page.screenshot({ path: path.join(shotDir, `phone-${name}-with-insets.png`) });
+    await page.close();
+  }
+});
+
 test('the page asks for full screen once, however many events a tap sends', async () => {
   const page = await openPage();
   await tap(page, [420, 40]);

@@ -15,8 +15,26 @@ public:
     int height() const { return static_cast<int>(size_.y); }
     void set_size(glm::vec2 size);
 
+    // How far in from each edge a control must stay to be seen and reached
+    // (a phone's notch, rounded corners, home indicator), in pixels.
+    struct Insets {
+        float left = 0;
+        float bottom = 0;
+        float right = 0;
+        float top = 0;
+        bool operator==(const Insets&) const = default;
+    };
+    const Insets& insets() const { return insets_; }
+    // Insets that are not numbers, negative, or leave less than half the
+    // screen are refused: the whole screen is used then.
+    void set_insets(Insets insets);
+    // The part of the screen inside the insets, from the bottom left.
+    glm::vec2 safe_min() const;
+    glm::vec2 safe_size() const;
+
 private:
     glm::vec2 size_ = default_size;
+    Insets insets_;
 };
 
 } // namespace engine

@@ -66,6 +66,15 @@ glm::vec2 Canvas::screen_size() const {
     return reference_resolution;
 }
 
+Rect Canvas::screen_rect() const {
+    if (!screen_size_) {
+        if (auto* screen = world().service<Screen>()) {
+            return {screen->safe_min(), screen->safe_min() + screen->safe_size()};
+        }
+    }
+    return {glm::vec2(0.0f), screen_size()};
+}
+
 float Canvas::scale_factor() const {
     if (reference_resolution.x <= 0.0f || reference_resolution.y <= 0.0f) {
         return 1.0f;
@@ -73,7 +82,7 @@ float Canvas::scale_factor() const {
     // By the height, unless the screen is narrower than the reference: then
     // by the width, so a layout made for 16:9 still fits across a 4:3 or a
     // square screen and only gains height.
-    const glm::vec2 screen = screen_size();
+    const glm::vec2 screen = screen_rect().size();
     return std::min(screen.y / reference_resolution.y, screen.x / reference_resolution.x);
 }
 

@@ -40,7 +40,9 @@ public:
     void set_screen_size(glm::vec2 size) { screen_size_ = size; }
     glm::vec2 screen_size() const;
     float scale_factor() const;
-    Rect screen_rect() const { return {glm::vec2(0.0f), screen_size()}; }
+    // Where the canvas lays out and takes touches: the screen inside the
+    // Screen service's insets (a phone's notch), the whole screen otherwise.
+    Rect screen_rect() const;
 
     // Active objects of this canvas in draw order, the canvas's own first.
     std::vector<GameObject*> draw_order() const;

@@ -502,6 +502,10 @@ void DesktopPlatform::set_motion_reading(glm::vec3 reading_in_g) {
     router_->set_accelerometer_reading(reading_in_g);
 }
 
+void DesktopPlatform::set_safe_insets(float left, float bottom, float right, float top) {
+    screen_->set_insets({left, bottom, right, top});
+}
+
 void DesktopPlatform::set_tilt_stand_in(bool stands_in) {
     router_->set_stand_in(stands_in);
 }

@@ -98,6 +98,8 @@ public:
     // An accelerometer reading from outside SDL (a browser's motion events),
     // in g as the engine reads it; from the first one on it steers.
     void set_motion_reading(glm::vec3 reading_in_g);
+    // Where the screen's notch and corners leave controls room, in drawable pixels.
+    void set_safe_insets(float left, float bottom, float right, float top);
     // Whether keys or the mouse make up a tilt reading without a sensor.
     void set_tilt_stand_in(bool stands_in);
     // Something covers the game (a page held upright, graphics lost): it

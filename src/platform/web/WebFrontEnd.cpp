@@ -39,6 +39,9 @@ int lanerush_screen_angle();
 void lanerush_enable_gl_extensions();
 // 1 while a phone's page is held upright, which the page covers with a notice.
 int lanerush_page_upright();
+// How far the screen's safe area lies in from one edge (0 left, 1 bottom,
+// 2 right, 3 top), in drawable pixels.
+double lanerush_safe_inset(int side);
 // 1 where the page is touched rather than pointed at with a mouse.
 int lanerush_touch_screen();
 // Copies /save into the browser's database.
@@ -53,6 +56,9 @@ DesktopPlatform* page_game = nullptr;
 
 void step(void*) {
     try {
+        page_game->set_safe_insets(
+            static_cast<float>(lanerush_safe_inset(0)), static_cast<float>(lanerush_safe_inset(1)),
+            static_cast<float>(lanerush_safe_inset(2)), static_cast<float>(lanerush_safe_inset(3)));
         page_game->frame();
     } catch (const std::exception& error) {
         engine::log_error("The game stopped: {}", error.what());

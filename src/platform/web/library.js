@@ -21,6 +21,11 @@ mergeInto(LibraryManager.library, {
   lanerush_page_upright: function() {
     return Module.lanerushUpright && Module.lanerushUpright() ? 1 : 0;
   },
+  // The page's env(safe-area-inset-*), as the page last measured them.
+  lanerush_safe_inset: function(side) {
+    const insets = Module.lanerushInsets;
+    return insets && isFinite(insets[side]) ? insets[side] : 0;
+  },
   lanerush_touch_screen: function() {
     return matchMedia('(pointer: coarse)').matches ? 1 : 0;
   },
