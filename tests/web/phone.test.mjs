@@ -129,10 +129,11 @@ async function controls(page) {
   return page.evaluate(() => {
     const scale = window.devicePixelRatio;
     const height = document.getElementById('canvas').height;
+    const css = (r) => ({
+      left: r[0] / scale, right: r[2] / scale, top: (height - r[3]) / scale, bottom: (height - r[1]) / scale,
+    });
     return JSON.parse(Module.ccall('lanerush_controls', 'string', [], [])).map((c) => ({
-      name: c.name, label: c.label,
-      left: c.rect[0] / scale, right: c.rect[2] / scale,
-      top: (height - c.rect[3]) / scale, bottom: (height - c.rect[1]) / scale,
+      name: c.name, label: c.label, ...css(c.rect), touch: css(c.touch),
     }));
   });
 }
@@ -300,20 +301,50 @@ function outsideInsets(list) {
                             c.bottom > landscape.height - insets.bottom + 0.5);
 }
 
-test('with a notch and a home indicator every control of the menu, the garage and a run lies inside them', async () => {
+const side = (r) => Math.min(r.right - r.left, r.bottom - r.top);
+const overlap = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+
+// Each control is drawn inside the insets and takes touches over at least a
+// finger's width, apart from every other control's.
+async function checkControls(page, name) {
+  const list = await controls(page);
+  assert.ok(list.length > 3, `${name} has controls (${list.length})`);
+  assert.deepEqual(outsideInsets(list).map((c) => c.name), [], `${name}: controls outside the insets`);
+  assert.deepEqual(list.filter((c) => side(c.touch) < 48 - 0.01).map((c) => `${c.name} ${side(c.touch)}`), [],
+                   `${name}: touch targets under 48 CSS px`);
+  const crowded = [];
+  for (let i = 0; i < list.length; i++) {
+    for (let j = i + 1; j < list.length; j++) {
+      if (overlap(list[i].touch, list[j].touch)) crowded.push(`${list[i].name} and ${list[j].name}`);
+    }
+  }
+  assert.deepEqual(crowded, [], `${name}: touch targets on one another`);
+  const drawn = Math.min(...list.map(side));
+  console.log(`${name}: ${list.length} controls inside the insets, each taking touches over 48 CSS px ` +
+              `or more; the smallest drawn side ${drawn.toFixed(1)} CSS px`);
+  await page.screenshot({ path: path.join(shotDir, `phone-${name}-with-insets.png`) });
+}
+
+test('with a notch and a home indicator every control of the menus and a run lies inside them, a finger wide', async () => {
   const screens = [
     ['main-menu', ''],
     ['garage', '?scene=Garage'],
+    ['modes', '?scene=GameModeSelection'],
     ['run', '?mode=one-way&control=buttons&seed=7'],
   ];
   for (const [name, query] of screens) {
     const page = await openWithInsets(query);
-    const list = await controls(page);
-    assert.ok(list.length > 3, `${name} has controls (${list.length})`);
-    assert.deepEqual(outsideInsets(list).map((c) => c.name), [], `${name}: controls outside the insets`);
-    const smallest = Math.min(...list.map((c) => Math.min(c.right - c.left, c.bottom - c.top)));
-    console.log(`${name}: ${list.length} controls inside the insets, the smallest side ${smallest.toFixed(1)} CSS px`);
-    await page.screenshot({ path: path.join(shotDir, `phone-${name}-with-insets.png`) });
+    await checkControls(page, name);
+    if (name === 'main-menu') {
+      await tap(page, await centreOf(page, 'Settings'));
+      await settle(page, 800);
+      await checkControls(page, 'settings');
+    }
+    if (name === 'run') {
+      await tap(page, await centreOf(page, 'Pause'));
+      await settle(page, 800);
+      await checkControls(page, 'pause');
+    }
     await page.close();
   }
 });

@@ -21,6 +21,12 @@ void Screen::set_insets(Insets insets) {
     insets_ = insets;
 }
 
+void Screen::set_touch_density(float pixels_per_css) {
+    touch_density_ = std::isfinite(pixels_per_css) && pixels_per_css > 0 && pixels_per_css <= 16
+                         ? pixels_per_css
+                         : 0.0f;
+}
+
 glm::vec2 Screen::safe_min() const {
     return safe_size() == size_ ? glm::vec2(0.0f) : glm::vec2(insets_.left, insets_.bottom);
 }

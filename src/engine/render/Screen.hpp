@@ -32,9 +32,18 @@ public:
     glm::vec2 safe_min() const;
     glm::vec2 safe_size() const;
 
+    // The smallest a finger's target may be, about 9 mm, in CSS pixels.
+    static constexpr float finger = 48.0f;
+    // Pixels to a CSS pixel on a touch screen (a phone's pixel ratio); 0
+    // where nothing is touched, which asks no size of a target.
+    void set_touch_density(float pixels_per_css);
+    // The smallest side of a touch target in pixels; 0 for none.
+    float smallest_target() const { return finger * touch_density_; }
+
 private:
     glm::vec2 size_ = default_size;
     Insets insets_;
+    float touch_density_ = 0;
 };
 
 } // namespace engine

@@ -92,6 +92,14 @@ std::vector<GameObject*> Canvas::draw_order() const {
     return order;
 }
 
+Rect Canvas::touch_rect(const RectTransform& control) const {
+    Rect rect = control.screen_rect();
+    const auto* screen = screen_size_ ? nullptr : world().service<Screen>();
+    const float smallest = screen ? screen->smallest_target() : 0.0f;
+    const glm::vec2 grow = glm::max(glm::vec2(smallest) - rect.size(), glm::vec2(0.0f)) * 0.5f;
+    return {rect.min - grow, rect.max + grow};
+}
+
 Selectable* Canvas::hit_test(glm::vec2 point) const {
     if (!is_active_and_enabled()) {
         return nullptr;
@@ -100,7 +108,11 @@ Selectable* Canvas::hit_test(glm::vec2 point) const {
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         const GameObject& object = **it;
         auto* rect = object.get_component<RectTransform>();
-        if (!rect || !takes_touches(object) || !rect->screen_rect().contains(point)) {
+        if (!rect || !takes_touches(object)) {
+            continue;
+        }
+        const bool is_control = object.get_component<Selectable>() != nullptr;
+        if (!(is_control ? touch_rect(*rect) : rect->screen_rect()).contains(point)) {
             continue;
         }
         Selectable* control = owning_control(object, game_object());

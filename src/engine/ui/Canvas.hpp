@@ -11,6 +11,8 @@
 
 namespace engine {
 
+class RectTransform;
+
 // The root of a tree of screen-space widgets. It lays them out against a
 // reference resolution, scaled with the screen height (with the width on a
 // screen narrower than the reference, so nothing falls off its sides), and
@@ -51,6 +53,9 @@ public:
     // controls let touches through; a touch target that belongs to no control
     // stops them (null).
     Selectable* hit_test(glm::vec2 point) const;
+    // Where a control takes touches: its rectangle, grown about its centre
+    // to the Screen service's smallest target where that is larger.
+    Rect touch_rect(const RectTransform& control) const;
 
     // True when a control took the pointer. A control keeps the pointer it
     // took until the pointer comes up, wherever it moves, unless both it and

@@ -506,6 +506,10 @@ void DesktopPlatform::set_safe_insets(float left, float bottom, float right, flo
     screen_->set_insets({left, bottom, right, top});
 }
 
+void DesktopPlatform::set_touch_density(float pixels_per_css) {
+    screen_->set_touch_density(pixels_per_css);
+}
+
 void DesktopPlatform::set_tilt_stand_in(bool stands_in) {
     router_->set_stand_in(stands_in);
 }

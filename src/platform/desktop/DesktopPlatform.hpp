@@ -100,6 +100,8 @@ public:
     void set_motion_reading(glm::vec3 reading_in_g);
     // Where the screen's notch and corners leave controls room, in drawable pixels.
     void set_safe_insets(float left, float bottom, float right, float top);
+    // Pixels to a CSS pixel of a touch screen, which sizes its touch targets.
+    void set_touch_density(float pixels_per_css);
     // Whether keys or the mouse make up a tilt reading without a sensor.
     void set_tilt_stand_in(bool stands_in);
     // Something covers the game (a page held upright, graphics lost): it

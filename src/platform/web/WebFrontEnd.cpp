@@ -22,6 +22,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The browser's file systems take no hard links, which the toolchain's C
@@ -53,12 +54,16 @@ namespace {
 
 // The page outlives main(): the browser calls back into this one game.
 DesktopPlatform* page_game = nullptr;
+bool touch_screen = false;
 
 void step(void*) {
     try {
         page_game->set_safe_insets(
             static_cast<float>(lanerush_safe_inset(0)), static_cast<float>(lanerush_safe_inset(1)),
             static_cast<float>(lanerush_safe_inset(2)), static_cast<float>(lanerush_safe_inset(3)));
+        if (touch_screen) {
+            page_game->set_touch_density(static_cast<float>(emscripten_get_device_pixel_ratio()));
+        }
         page_game->frame();
     } catch (const std::exception& error) {
         engine::log_error("The game stopped: {}", error.what());
@@ -115,6 +120,21 @@ EM_BOOL motion(int, const EmscriptenDeviceMotionEvent* event, void*) {
     return EM_FALSE;
 }
 
+// A phone's screen of ratio 3 has more pixels than its GPU fills at the
+// display's rate: the 3D view is drawn at ratio 2 at most and stretched,
+// while the interface stays sharp. ?render-scale= chooses otherwise.
+void cap_pixel_ratio(DesktopOptions& options, const std::vector<const char*>& args) {
+    for (const char* arg : args) {
+        if (std::string_view(arg) == "--render-scale") {
+            return;
+        }
+    }
+    const double ratio = emscripten_get_device_pixel_ratio();
+    if (ratio > WebFrontEnd::largest_pixel_ratio) {
+        options.render_scale = static_cast<float>(WebFrontEnd::largest_pixel_ratio / ratio);
+    }
+}
+
 } // namespace
 
 int WebFrontEnd::run(int argc, char** argv, const engine::GameHooks& game) {
@@ -126,6 +146,7 @@ int WebFrontEnd::run(int argc, char** argv, const engine::GameHooks& game) {
         std::cerr << "lanerush: " << *problem << "\n";
         return 2;
     }
+    cap_pixel_ratio(options, args);
     engine::Log::instance().set_terminal_level(options.verbose ? engine::Log::Level::Info
                                                                : engine::Log::Level::Warning);
     try {
@@ -138,7 +159,8 @@ int WebFrontEnd::run(int argc, char** argv, const engine::GameHooks& game) {
     set_cover(HeldUpright, lanerush_page_upright() != 0);
     // A phone without a motion sensor, or that refused to share it, has no
     // keys or mouse to stand in: the run shows its steering buttons.
-    page_game->set_tilt_stand_in(lanerush_touch_screen() == 0);
+    touch_screen = lanerush_touch_screen() != 0;
+    page_game->set_tilt_stand_in(!touch_screen);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibility_changed);
     emscripten_set_devicemotion_callback(nullptr, EM_FALSE, motion);
     emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_FALSE, context_lost);
@@ -195,7 +217,8 @@ EMSCRIPTEN_KEEPALIVE void lanerush_share_done(const char* notice) {
 }
 
 // Every control a finger can press now, top canvas first, as JSON: its name,
-// what its label says, and its rectangle in drawable pixels from the bottom left.
+// what its label says, its drawn rectangle and where it takes touches, in
+// drawable pixels from the bottom left.
 EMSCRIPTEN_KEEPALIVE const char* lanerush_controls() {
     static std::string answer;
     auto list = nlohmann::json::array();
@@ -209,9 +232,11 @@ EMSCRIPTEN_KEEPALIVE const char* lanerush_controls() {
                 }
                 const auto* label = object->get_component_in_children<engine::Text>();
                 const engine::Rect r = rect->screen_rect();
+                const engine::Rect t = canvas->touch_rect(*rect);
                 list.push_back({{"name", object->name()},
                                 {"label", label ? label->text : ""},
-                                {"rect", {r.min.x, r.min.y, r.max.x, r.max.y}}});
+                                {"rect", {r.min.x, r.min.y, r.max.x, r.max.y}},
+                                {"touch", {t.min.x, t.min.y, t.max.x, t.max.y}}});
             }
         }
     }

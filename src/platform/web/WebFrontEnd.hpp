@@ -13,6 +13,8 @@ class WebFrontEnd {
 public:
     // The folder the page keeps; the page mounts it before main() runs.
     static constexpr const char* save_folder = "/save";
+    // The finest pixel ratio the 3D view is drawn at.
+    static constexpr double largest_pixel_ratio = 2.0;
 
     // Starts the game and hands the frame loop to the browser; returns only
     // when the game cannot start, with its exit status.

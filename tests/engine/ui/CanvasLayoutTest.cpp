@@ -156,3 +156,33 @@ TEST(CanvasLayout, ControlsStayInsideTheScreensSafeInsets) {
         EXPECT_EQ(canvas.hit_test(c.safe.min + glm::vec2(1)), &button);
     }
 }
+
+// On a touch screen a control too small for a finger takes touches over a
+// square the size of one, about its centre; a large one keeps its own.
+TEST(CanvasLayout, ASmallControlTakesTouchesOverAFingersWidth) {
+    UiScene scene;
+    auto screen = std::make_shared<engine::Screen>();
+    screen->set_size({1280, 720});
+    scene.world.set_service<engine::Screen>(screen);
+    auto& root = scene.world.create_object("Phone Canvas");
+    root.add_component<RectTransform>();
+    auto& canvas = root.add_component<engine::Canvas>();
+    auto& small = scene.widget("small", {100, 100}, {40, 20}, &root);
+    const auto& small_button = small.add_component<engine::Button>();
+    auto& large = scene.widget("large", {600, 100}, {300, 200}, &root);
+    large.add_component<engine::Button>();
+    const auto& small_rect = *small.get_component<RectTransform>();
+    const auto& large_rect = *large.get_component<RectTransform>();
+
+    EXPECT_EQ(canvas.hit_test({100, 150}), nullptr) << "no touch screen: the drawn size";
+    for (float refused : {std::nanf(""), -2.0f, 100.0f}) {
+        screen->set_touch_density(refused);
+        EXPECT_FLOAT_EQ(screen->smallest_target(), 0.0f) << refused;
+    }
+
+    screen->set_touch_density(3);
+    expect_rect(canvas.touch_rect(small_rect), {{48, 38}, {192, 182}});
+    expect_rect(canvas.touch_rect(large_rect), large_rect.screen_rect());
+    EXPECT_EQ(canvas.hit_test({100, 150}), &small_button) << "above the drawn button";
+    EXPECT_EQ(canvas.hit_test({40, 150}), nullptr) << "beyond a finger's width";
+}
