@@ -1,6 +1,7 @@
 #include "game/presentation/TiltHint.hpp"
 
 #include "engine/input/Input.hpp"
+#include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
 
 namespace game {
@@ -17,6 +18,12 @@ void TiltHint::on_update() {
     }
     if (auto* buttons = SteeringButtons.get(); buttons && buttons->active_self() == can_tilt) {
         buttons->set_active(!can_tilt);
+    }
+    // Beside the buttons the hint stands over them, not on them.
+    if (auto* rect = game_object().get_component<engine::RectTransform>();
+        rect && raised_ == can_tilt) {
+        raised_ = !can_tilt;
+        rect->anchored_position.y += raised_ ? above_buttons : -above_buttons;
     }
 }
 

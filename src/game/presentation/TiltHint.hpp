@@ -18,9 +18,15 @@ public:
     // Shown while tilt cannot steer.
     engine::Handle<engine::GameObject> SteeringButtons;
 
+    // How far up the hint moves to clear the buttons, in reference pixels.
+    static constexpr float above_buttons = 150.0f;
+
     void on_update() override;
 
     static void describe(engine::TypeBuilder<TiltHint>& type);
+
+private:
+    bool raised_ = false;
 };
 
 } // namespace game
