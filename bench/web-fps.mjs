@@ -91,7 +91,7 @@ async function trivial(browser, ratio, address) {
 async function game(browser, ratio, address) {
   const context = await browser.newContext({ viewport, deviceScaleFactor: ratio, isMobile: true, hasTouch: true });
   const page = await context.newPage();
-  await page.goto(address + '?mode=one-way&control=buttons&seed=7');
+  await page.goto(address + '?mode=one-way&control=buttons&seed=7' + (process.env.GAME_QUERY || ''));
   await page.waitForFunction(
     () => typeof Module !== 'undefined' && Module.calledRun && Number(Module._lanerush_frames()) >= 1,
     null, { timeout: 60000, polling: 'raf' });
@@ -105,7 +105,7 @@ async function game(browser, ratio, address) {
 const server = await serve(webDir);
 const address = `http://127.0.0.1:${server.address().port}/`;
 const browser = await chromium.launch({
-  executablePath: process.env.CHROMIUM || 'chromium',
+  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
   args: ['--disable-quic', '--no-first-run', '--disable-background-networking',
          '--disable-component-update', '--disable-sync',
          '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],

@@ -17,6 +17,7 @@
 #include "engine/services/GameFiles.hpp"
 #include "engine/services/PlatformServices.hpp"
 #include "engine/services/Settings.hpp"
+#include "platform/desktop/DynamicScale.hpp"
 #include "platform/desktop/FontCache.hpp"
 #include "platform/desktop/Gl.hpp"
 #include "platform/desktop/GlContextChoice.hpp"
@@ -162,6 +163,10 @@ DesktopPlatform::DesktopPlatform(const DesktopOptions& options, const engine::Ga
     startup_.mark("services and sound device");
 
     init_gpu_resources();
+    if (options.dynamic_render_scale) {
+        dynamic_scale_ = std::make_unique<DynamicScale>(options.render_scale,
+                                                        options.render_scale * 0.5f, 1.0 / 60.0);
+    }
     router_ = std::make_unique<InputRouter>(*input_);
     router_->open_devices();
     startup_.mark("input devices");
@@ -435,7 +440,7 @@ void DesktopPlatform::init_gpu_resources() {
         ui_->rebuild();
     }
     mark("text renderer", true);
-    if (options_.render_scale < 1.0f) {
+    if (options_.render_scale < 1.0f || options_.dynamic_render_scale) {
         scaled_ = std::make_unique<ScaledTarget>();
         scaled_->init();
     }
@@ -588,7 +593,9 @@ void DesktopPlatform::draw() {
     // last two ticks of the rules.
     const engine::InterpolatedPoses blended(*world_, world_->tick_clock().fraction());
     const glm::ivec2 scene_size =
-        scaled_ ? ScaledTarget::size_for(size, options_.render_scale) : size;
+        scaled_ ? ScaledTarget::size_for(size, dynamic_scale_ ? dynamic_scale_->scale()
+                                                              : options_.render_scale)
+                : size;
     if (scaled_) {
         scaled_->begin(scene_size);
     }
@@ -647,6 +654,9 @@ void DesktopPlatform::frame() {
     const auto now = std::chrono::steady_clock::now();
     double dt = std::chrono::duration<double>(now - last_frame_).count();
     last_frame_ = now;
+    if (dynamic_scale_) {
+        dynamic_scale_->frame(dt);
+    }
     if (fixed_clock_) {
         dt = options_.display_fps > 0 ? 1.0 / options_.display_fps : 1.0 / 60.0;
     }

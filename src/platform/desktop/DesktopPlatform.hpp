@@ -41,6 +41,7 @@ class UiRenderer;
 class ScaledTarget;
 class InputRouter;
 class SdlMixer;
+class DynamicScale;
 
 // Another copy of the game runs with the same data folder.
 struct FolderInUse : std::runtime_error {
@@ -163,6 +164,7 @@ private:
     std::unique_ptr<ParticleRenderer> particles_;
     std::unique_ptr<UiRenderer> ui_;
     std::unique_ptr<ScaledTarget> scaled_; // only when the 3D view is drawn smaller
+    std::unique_ptr<DynamicScale> dynamic_scale_;
     std::unique_ptr<InputRouter> router_;
     std::unique_ptr<engine::RunRecorder> recorder_;
     std::unique_ptr<engine::RunPlayer> player_;

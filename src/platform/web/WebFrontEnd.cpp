@@ -121,8 +121,9 @@ EM_BOOL motion(int, const EmscriptenDeviceMotionEvent* event, void*) {
 }
 
 // A phone's screen of ratio 3 has more pixels than its GPU fills at the
-// display's rate: the 3D view is drawn at ratio 2 at most and stretched,
-// while the interface stays sharp. ?render-scale= chooses otherwise.
+// display's rate: the 3D view is drawn at ratio 2 at most and stretched, and
+// lower while frames come late, while the interface stays sharp.
+// ?render-scale= chooses a fixed scale instead.
 void cap_pixel_ratio(DesktopOptions& options, const std::vector<const char*>& args) {
     for (const char* arg : args) {
         if (std::string_view(arg) == "--render-scale") {
@@ -133,6 +134,8 @@ void cap_pixel_ratio(DesktopOptions& options, const std::vector<const char*>& ar
     if (ratio > WebFrontEnd::largest_pixel_ratio) {
         options.render_scale = static_cast<float>(WebFrontEnd::largest_pixel_ratio / ratio);
     }
+    // A phone's GPU may still not fill that at the display's rate.
+    options.dynamic_render_scale = true;
 }
 
 } // namespace
