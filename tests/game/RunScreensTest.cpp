@@ -1,5 +1,6 @@
 // What the run's screens show as a player meets them: the boxes each mode
 // needs and no empty ones.
+#include "engine/ui/RectTransform.hpp"
 #include "engine/ui/ScreenLoader.hpp"
 #include "game/core/RankPromotion.hpp"
 #include "support/GameplayFixture.hpp"
@@ -197,6 +198,23 @@ TEST_F(RunScreens, TheTiltHintSaysHowToSteerOnThisDevice) {
     platform->input().set_tilt_sensor(true);
     frames(1);
     EXPECT_EQ(hint->text, "Tilt to steer");
+
+    // A phone without its sensor: said so, and its steering buttons shown
+    // until a reading comes.
+    auto& steering_buttons = *run().ControlPanels[0];
+    EXPECT_FALSE(steering_buttons.active_in_hierarchy());
+    platform->input().set_tilt_sensor(false);
+    platform->input().set_tilt_stand_in(false);
+    frames(1);
+    EXPECT_EQ(hint->text, "No motion sensor: steer with the buttons");
+    EXPECT_TRUE(steering_buttons.active_in_hierarchy());
+    const auto* left = engine::ScreenLoader::find_path(steering_buttons, "Left");
+    EXPECT_GT(hint->game_object().get_component<engine::RectTransform>()->screen_rect().min.y,
+              left->get_component<engine::RectTransform>()->screen_rect().max.y)
+        << "the hint stands over the buttons";
+    platform->input().set_tilt_sensor(true);
+    frames(1);
+    EXPECT_FALSE(steering_buttons.active_in_hierarchy());
 }
 
 TEST_F(RunKeys, TheOfferCountsDownItsFourSeconds) {

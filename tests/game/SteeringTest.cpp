@@ -1,4 +1,5 @@
 #include "game/vehicle/PlayerMovement.hpp"
+#include "game/vehicle/TiltLevel.hpp"
 #include "support/TrafficFixture.hpp"
 
 #include <cmath>
@@ -115,6 +116,47 @@ TEST_F(SteeringTest, TiltIsClampedHasADeadZoneAndFollowsThePhoneDirectly) {
         EXPECT_NEAR(value(), r.steering, 1e-4f) << r.reading;
         EXPECT_NEAR(car_movement().TiltX, r.steering / 30, 1e-6f);
     }
+}
+
+TEST_F(SteeringTest, TiltSteersFromTheLevelThePlayerSetAndADamagedLevelReadsFlat) {
+    begin("tilt");
+    auto& store = platform->store();
+    auto& input = platform->input();
+    // What stands in for a sensor is level by itself: nothing is taken.
+    tilt(0.25f);
+    run().SetTiltLevel();
+    EXPECT_FALSE(store.has_key(game::TiltLevel::key));
+
+    input.set_tilt_sensor(true);
+    run().SetTiltLevel();
+    EXPECT_FLOAT_EQ(store.get_float(game::TiltLevel::key), 0.25f);
+    frames(1);
+    EXPECT_FLOAT_EQ(value(), 0.0f) << "held as when the level was set: straight on";
+    tilt(0.5f);
+    frames(1);
+    EXPECT_NEAR(value(), 7.5f, 1e-4f);
+
+    // No phone held to drive straight reads this far over: the level stays.
+    tilt(0.9f);
+    run().SetTiltLevel();
+    EXPECT_FLOAT_EQ(store.get_float(game::TiltLevel::key), 0.25f);
+
+    for (float damaged : {std::nanf(""), 3.0f, -0.75f}) {
+        store.set_float(game::TiltLevel::key, damaged);
+        tilt(0.25f);
+        frames(1);
+        EXPECT_NEAR(value(), 7.5f, 1e-4f) << damaged << " reads as flat";
+    }
+}
+
+TEST_F(SteeringTest, TiltThatNothingCanGiveSteersByTheButtons) {
+    begin("tilt");
+    platform->input().set_tilt_stand_in(false);
+    tilt(0.5f);
+    run().ToggleRight(true);
+    const auto seen = values(3);
+    EXPECT_NEAR(seen[2], 0.9f, 1e-3f) << "the button's build-up, not the tilt's";
+    run().ToggleRight(false);
 }
 
 TEST_F(SteeringTest, TiltingTowardsABlockedSideStaysStraightAndOtherTiltReleasesIt) {

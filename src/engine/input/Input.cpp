@@ -27,16 +27,23 @@ const char* key_name(Key key) {
 
 void Input::set_acceleration(const glm::vec3& reading) {
     if (observer_ && reading != acceleration_) {
-        observer_(InputEvent::tilt_event(reading, tilt_sensor_));
+        observer_(InputEvent::tilt_event(reading, tilt_sensor_, tilt_stand_in_));
     }
     acceleration_ = reading;
 }
 
 void Input::set_tilt_sensor(bool present) {
     if (observer_ && present != tilt_sensor_) {
-        observer_(InputEvent::tilt_event(acceleration_, present));
+        observer_(InputEvent::tilt_event(acceleration_, present, tilt_stand_in_));
     }
     tilt_sensor_ = present;
+}
+
+void Input::set_tilt_stand_in(bool stands_in) {
+    if (observer_ && stands_in != tilt_stand_in_) {
+        observer_(InputEvent::tilt_event(acceleration_, tilt_sensor_, stands_in));
+    }
+    tilt_stand_in_ = stands_in;
 }
 
 void Input::press(Key key) {
@@ -107,6 +114,7 @@ void Input::apply(const InputEvent& event) {
         break;
     case Kind::Tilt:
         set_tilt_sensor(event.tilt_sensor);
+        set_tilt_stand_in(event.tilt_stand_in);
         set_acceleration(event.tilt);
         break;
     default:

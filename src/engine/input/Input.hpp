@@ -58,6 +58,12 @@ public:
     // backend makes it up from other devices (keys, a stick, the mouse).
     bool has_tilt_sensor() const { return tilt_sensor_; }
     void set_tilt_sensor(bool present);
+    // Whether, without a sensor, other devices make the reading up; a touch
+    // screen without a sensor (or without leave to read it) has none.
+    bool tilt_stand_in() const { return tilt_stand_in_; }
+    void set_tilt_stand_in(bool stands_in);
+    // Whether tilting (or what stands in for it) can steer at all.
+    bool can_tilt() const { return tilt_sensor_ || tilt_stand_in_; }
 
     void press(Key key);
     void release(Key key);
@@ -90,6 +96,7 @@ private:
 
     glm::vec3 acceleration_{0.0f, 0.0f, -1.0f};
     bool tilt_sensor_ = false;
+    bool tilt_stand_in_ = true;
     std::array<KeyState, static_cast<std::size_t>(Key::Count)> keys_{};
     std::map<std::string, float, std::less<>> analogue_;
     Observer observer_;

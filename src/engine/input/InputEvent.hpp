@@ -32,9 +32,10 @@ struct InputEvent {
     std::string axis; // Axis: its name
     float value = 0;  // Axis
     glm::vec3 tilt{0.0f, 0.0f, -1.0f};
-    bool tilt_sensor = false; // Tilt: a real accelerometer
-    int pointer = 0;          // Pointer*: 0 the mouse, fingers from 1
-    glm::vec2 at{0.0f};       // Pointer*: drawable pixels from the bottom left; ScreenSize
+    bool tilt_sensor = false;  // Tilt: a real accelerometer
+    bool tilt_stand_in = true; // Tilt: without one, other devices stand in
+    int pointer = 0;           // Pointer*: 0 the mouse, fingers from 1
+    glm::vec2 at{0.0f};        // Pointer*: drawable pixels from the bottom left; ScreenSize
 
     bool operator==(const InputEvent&) const = default;
 
@@ -54,10 +55,11 @@ struct InputEvent {
         event.value = value;
         return event;
     }
-    static InputEvent tilt_event(glm::vec3 reading, bool sensor) {
+    static InputEvent tilt_event(glm::vec3 reading, bool sensor, bool stand_in = true) {
         auto event = of(Kind::Tilt);
         event.tilt = reading;
         event.tilt_sensor = sensor;
+        event.tilt_stand_in = stand_in;
         return event;
     }
     static InputEvent pointer_event(Kind kind, int id, glm::vec2 at) {

@@ -166,7 +166,8 @@ void write_event(Writer& out, const InputEvent& event) {
         out.real(event.tilt.x);
         out.real(event.tilt.y);
         out.real(event.tilt.z);
-        out.byte(event.tilt_sensor ? 1 : 0);
+        // 0 as recordings made before nothing could stand in for a sensor.
+        out.byte(event.tilt_sensor ? 1 : event.tilt_stand_in ? 0 : 2);
         break;
     case Kind::PointerDown:
     case Kind::PointerMove:
@@ -207,12 +208,15 @@ InputEvent read_event(Reader& in) {
         event.axis = in.text();
         event.value = in.real32();
         break;
-    case Kind::Tilt:
+    case Kind::Tilt: {
         event.tilt.x = in.real32();
         event.tilt.y = in.real32();
         event.tilt.z = in.real32();
-        event.tilt_sensor = in.byte() != 0;
+        const auto source = in.byte();
+        event.tilt_sensor = source == 1;
+        event.tilt_stand_in = source != 2;
         break;
+    }
     case Kind::PointerDown:
     case Kind::PointerMove:
     case Kind::PointerUp: {

@@ -155,6 +155,15 @@ bool DesktopDevice::launch_url(const std::string& url) {
 }
 
 bool DesktopDevice::send_share(const ShareRequest& request) {
+    if (sharer_) {
+        if (sharer_(request)) {
+            log_info("Handed \"{}\" to the system's sharing", request.subject);
+            return true;
+        }
+        notice_ = "Could not share";
+        log_warning("Cannot share \"{}\": the system has no way to", request.subject);
+        return false;
+    }
     std::string message = request.subject;
     if (!message.empty() && !request.text.empty()) {
         message += '\n';

@@ -28,6 +28,10 @@ public:
     // Starts a program from argv (argv[0] is searched on PATH) without waiting for it.
     using Spawner = std::function<bool(const std::vector<std::string>& argv)>;
     using Clipboard = std::function<bool(const std::string& text)>;
+    // Shares through the system's own facility (a browser's share sheet),
+    // which answers later and tells the player itself how it went: false
+    // only when it could not even start.
+    using Sharer = std::function<bool(const ShareRequest& request)>;
 
     static constexpr const char* opener = "xdg-open";
     static constexpr std::chrono::milliseconds probe_timeout{300};
@@ -36,6 +40,8 @@ public:
     explicit DesktopDevice(Spawner spawner = spawn_detached);
 
     void set_clipboard(Clipboard clipboard) { clipboard_ = std::move(clipboard); }
+    // Wins over the clipboard; it leaves no notice of its own here.
+    void set_sharer(Sharer sharer) { sharer_ = std::move(sharer); }
 
     // The notice the last share left for the interface ("Copied to clipboard").
     const std::string& notice() const { return notice_; }
@@ -65,6 +71,7 @@ private:
 
     Spawner spawner_;
     Clipboard clipboard_;
+    Sharer sharer_;
     std::string notice_;
     std::string probe_address_;
     std::filesystem::path ipv4_routes_ = "/proc/net/route";

@@ -44,6 +44,9 @@ public:
 
     // Asks the front end to end the game; it polls quit_requested() each frame.
     void quit();
+    // False where the game cannot end itself (a browser's tab): no QUIT then.
+    bool can_quit() const { return can_quit_; }
+    void set_can_quit(bool can) { can_quit_ = can; }
     bool quit_requested() const { return quit_requested_; }
     void set_quit_handler(std::function<void()> handler) { quit_handler_ = std::move(handler); }
 
@@ -81,6 +84,7 @@ protected:
 private:
     Network network_ = Network::Auto;
     bool quit_requested_ = false;
+    bool can_quit_ = true;
     bool screen_awake_ = false;
     std::function<void()> quit_handler_;
     std::function<void(bool)> screen_awake_handler_;

@@ -66,6 +66,15 @@ glm::vec2 Canvas::screen_size() const {
     return reference_resolution;
 }
 
+Rect Canvas::screen_rect() const {
+    if (!screen_size_) {
+        if (auto* screen = world().service<Screen>()) {
+            return {screen->safe_min(), screen->safe_min() + screen->safe_size()};
+        }
+    }
+    return {glm::vec2(0.0f), screen_size()};
+}
+
 float Canvas::scale_factor() const {
     if (reference_resolution.x <= 0.0f || reference_resolution.y <= 0.0f) {
         return 1.0f;
@@ -73,7 +82,7 @@ float Canvas::scale_factor() const {
     // By the height, unless the screen is narrower than the reference: then
     // by the width, so a layout made for 16:9 still fits across a 4:3 or a
     // square screen and only gains height.
-    const glm::vec2 screen = screen_size();
+    const glm::vec2 screen = screen_rect().size();
     return std::min(screen.y / reference_resolution.y, screen.x / reference_resolution.x);
 }
 
@@ -81,6 +90,14 @@ std::vector<GameObject*> Canvas::draw_order() const {
     std::vector<GameObject*> order;
     collect(game_object(), order);
     return order;
+}
+
+Rect Canvas::touch_rect(const RectTransform& control) const {
+    Rect rect = control.screen_rect();
+    const auto* screen = screen_size_ ? nullptr : world().service<Screen>();
+    const float smallest = screen ? screen->smallest_target() : 0.0f;
+    const glm::vec2 grow = glm::max(glm::vec2(smallest) - rect.size(), glm::vec2(0.0f)) * 0.5f;
+    return {rect.min - grow, rect.max + grow};
 }
 
 Selectable* Canvas::hit_test(glm::vec2 point) const {
@@ -91,7 +108,11 @@ Selectable* Canvas::hit_test(glm::vec2 point) const {
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         const GameObject& object = **it;
         auto* rect = object.get_component<RectTransform>();
-        if (!rect || !takes_touches(object) || !rect->screen_rect().contains(point)) {
+        if (!rect || !takes_touches(object)) {
+            continue;
+        }
+        const bool is_control = object.get_component<Selectable>() != nullptr;
+        if (!(is_control ? touch_rect(*rect) : rect->screen_rect()).contains(point)) {
             continue;
         }
         Selectable* control = owning_control(object, game_object());
@@ -126,9 +147,19 @@ bool Canvas::pointer_down(glm::vec2 point, int id) {
 }
 
 void Canvas::pointer_move(glm::vec2 point, int id) {
-    if (auto* control = captured_by(id)) {
-        control->pointer_move({id, point});
+    auto* control = captured_by(id);
+    if (!control) {
+        return;
     }
+    if (Selectable* under = hit_test(point);
+        control->slides && under && under != control && under->slides) {
+        // Over nothing the finger keeps what it holds: a thumb drifts off a pad's edge.
+        control->pointer_cancel(id);
+        captures_[id] = under->handle_as<Selectable>();
+        under->pointer_down({id, point});
+        return;
+    }
+    control->pointer_move({id, point});
 }
 
 bool Canvas::pointer_up(glm::vec2 point, int id) {

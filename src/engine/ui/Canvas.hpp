@@ -11,6 +11,8 @@
 
 namespace engine {
 
+class RectTransform;
+
 // The root of a tree of screen-space widgets. It lays them out against a
 // reference resolution, scaled with the screen height (with the width on a
 // screen narrower than the reference, so nothing falls off its sides), and
@@ -40,7 +42,9 @@ public:
     void set_screen_size(glm::vec2 size) { screen_size_ = size; }
     glm::vec2 screen_size() const;
     float scale_factor() const;
-    Rect screen_rect() const { return {glm::vec2(0.0f), screen_size()}; }
+    // Where the canvas lays out and takes touches: the screen inside the
+    // Screen service's insets (a phone's notch), the whole screen otherwise.
+    Rect screen_rect() const;
 
     // Active objects of this canvas in draw order, the canvas's own first.
     std::vector<GameObject*> draw_order() const;
@@ -49,9 +53,13 @@ public:
     // controls let touches through; a touch target that belongs to no control
     // stops them (null).
     Selectable* hit_test(glm::vec2 point) const;
+    // Where a control takes touches: its rectangle, grown about its centre
+    // to the Screen service's smallest target where that is larger.
+    Rect touch_rect(const RectTransform& control) const;
 
     // True when a control took the pointer. A control keeps the pointer it
-    // took until the pointer comes up, wherever it moves.
+    // took until the pointer comes up, wherever it moves, unless both it and
+    // the control the pointer moves onto slide (Selectable::slides).
     bool pointer_down(glm::vec2 point, int id = 0);
     void pointer_move(glm::vec2 point, int id = 0);
     bool pointer_up(glm::vec2 point, int id = 0);

@@ -516,6 +516,7 @@ void bind_control(Build& b, Selectable& control, const json& w, const Pointer& a
         auto hold = b.value_binding<bool>(w["on_hold"], at / "on_hold", "bool");
         control.on_press.push_back([hold] { hold(true); });
         control.on_release.push_back([hold] { hold(false); });
+        control.slides = true;
     }
 }
 

@@ -10,7 +10,7 @@ namespace engine {
 // A copy starts unpressed: pointers belong to the original.
 Selectable::Selectable(const Selectable& other)
     : Component(other), interactable(other.interactable), on_press(other.on_press),
-      on_release(other.on_release) {}
+      on_release(other.on_release), slides(other.slides) {}
 
 bool Selectable::usable() const {
     return interactable && is_active_and_enabled();

@@ -25,6 +25,10 @@ public:
     // comes up; hold controls (steering, pedals) live on these.
     std::vector<UiCallback> on_press;
     std::vector<UiCallback> on_release;
+    // A finger held on this control that slides onto another control that
+    // also slides moves to it, as a thumb goes from one pedal or steering pad
+    // to the next without lifting.
+    bool slides = false;
 
     // Active, enabled and interactable.
     bool usable() const;

@@ -2,6 +2,7 @@
 
 #include "engine/animation/PanelAnimator.hpp"
 #include "engine/core/NumberFormat.hpp"
+#include "engine/input/Input.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Light.hpp"
 #include "engine/render/RenderSettings.hpp"
@@ -13,6 +14,7 @@
 #include "game/core/Services.hpp"
 #include "game/core/Widgets.hpp"
 #include "game/presentation/AudioManager.hpp"
+#include "game/vehicle/TiltLevel.hpp"
 
 #include <algorithm>
 
@@ -75,6 +77,9 @@ void GameManager::on_start() {
     if (settings.ControlType_obj == ControlType::Tilt) {
         set_interactable(ControlButtons, 0, true);
         show_panel(ControlPanels, 1, true);
+        if (SetLevelButton) {
+            SetLevelButton->interactable = true;
+        }
     } else {
         set_interactable(ControlButtons, 1, true);
         show_panel(ControlPanels, 0, true);
@@ -365,6 +370,9 @@ void GameManager::ChangeControlToButton() {
     set_interactable(ControlButtons, 1, true);
     show_panel(ControlPanels, 0, true);
     show_panel(ControlPanels, 1, false);
+    if (SetLevelButton) {
+        SetLevelButton->interactable = false;
+    }
     session().ControlType_obj = ControlType::Buttons;
     send_event(*this, "GamePlay_Pause_ChangeControlToButton");
 }
@@ -375,8 +383,24 @@ void GameManager::ChangeControlToTilt() {
     set_interactable(ControlButtons, 0, true);
     show_panel(ControlPanels, 1, true);
     show_panel(ControlPanels, 0, false);
+    if (SetLevelButton) {
+        SetLevelButton->interactable = true;
+    }
     session().ControlType_obj = ControlType::Tilt;
     send_event(*this, "GamePlay_Pause_ChangeControlToTilt");
+}
+
+void GameManager::SetTiltLevel() {
+    sound::click();
+    const auto* input = world().service<engine::Input>();
+    if (!input || !input->has_tilt_sensor()) {
+        return; // what stands in for a sensor is level by itself
+    }
+    if (TiltLevel::set_from(progress(*this), input->acceleration()) && SetLevelButton) {
+        if (auto* label = SetLevelButton->game_object().get_component_in_children<engine::Text>()) {
+            label->set_text("LEVEL SET");
+        }
+    }
 }
 
 void GameManager::ChangeCamera() {
@@ -414,6 +438,7 @@ void GameManager::describe(engine::TypeBuilder<GameManager>& type) {
         .method("ToggleHorn", &GameManager::ToggleHorn)
         .method("ChangeControlToButton", &GameManager::ChangeControlToButton)
         .method("ChangeControlToTilt", &GameManager::ChangeControlToTilt)
+        .method("SetTiltLevel", &GameManager::SetTiltLevel)
         .method("ChangeCamera", &GameManager::ChangeCamera)
         .method("ScoreCalculator", &GameManager::ScoreCalculator)
         .method("initializeSavedProgress", &GameManager::initializeSavedProgress)
@@ -476,6 +501,7 @@ void GameManager::describe(engine::TypeBuilder<GameManager>& type) {
         .wire("MyGamePlayAnimator", &GameManager::MyGamePlayAnimator)
         .wire("ControlButtons", &GameManager::ControlButtons)
         .wire("ControlPanels", &GameManager::ControlPanels)
+        .wire("SetLevelButton", &GameManager::SetLevelButton)
         .wire("RunningScreenGUI", &GameManager::RunningScreenGUI)
         .wire("PausePanel", &GameManager::PausePanel)
         .wire("RevivePanel", &GameManager::RevivePanel)

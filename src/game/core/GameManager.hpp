@@ -55,6 +55,8 @@ public:
     std::vector<engine::Handle<engine::Camera>> cams;
     std::vector<engine::Handle<engine::Button>> ControlButtons;
     std::vector<engine::Handle<engine::GameObject>> ControlPanels;
+    // Takes how the phone is held now as driving straight; only with tilt.
+    engine::Handle<engine::Button> SetLevelButton;
     int PlayerLives = 0;
     std::string SB_Night = "SB_Night";
     std::string SB_Day = "SB_Day";
@@ -109,6 +111,7 @@ public:
     void ToggleHorn(bool f);
     void ChangeControlToButton();
     void ChangeControlToTilt();
+    void SetTiltLevel();
     void ChangeCamera();
     void ScoreCalculator();
     void initializeSavedProgress();

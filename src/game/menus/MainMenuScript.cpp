@@ -76,6 +76,9 @@ void MainMenuScript::on_start() {
     set_panel("MainMenuPannel", true);
     set_panel("ExitPannel", false);
     set_panel("SettingPannel", false);
+    if (!can_quit() && QuitButton) {
+        menu::hide_from_row(*QuitButton);
+    }
 }
 
 void MainMenuScript::set_panel(const char* parameter, bool value) {
@@ -107,7 +110,15 @@ void MainMenuScript::Toggle_Settings() {
     }
 }
 
+bool MainMenuScript::can_quit() const {
+    const auto* device = world().service<engine::Device>();
+    return !device || device->can_quit();
+}
+
 void MainMenuScript::Toggle_Quit(bool flag) {
+    if (flag && !can_quit()) {
+        return;
+    }
     sound::click();
     set_panel("MainMenuPannel", !flag);
     set_panel("ExitPannel", flag);
@@ -211,6 +222,7 @@ void MainMenuScript::describe(engine::TypeBuilder<MainMenuScript>& type) {
         .wire("Music_SB", &MainMenuScript::Music_SB)
         .wire("FX_SB", &MainMenuScript::FX_SB)
         .wire("QuitPanel", &MainMenuScript::QuitPanel)
+        .wire("QuitButton", &MainMenuScript::QuitButton)
         .wire("SettingPannel", &MainMenuScript::SettingPannel)
         .wire("MyMainMenuAnimator", &MainMenuScript::MyMainMenuAnimator)
         .field("SettingsFlag", &MainMenuScript::SettingsFlag)

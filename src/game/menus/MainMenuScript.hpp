@@ -26,6 +26,8 @@ public:
     engine::Handle<engine::Scrollbar> Music_SB;
     engine::Handle<engine::Scrollbar> FX_SB;
     engine::Handle<engine::GameObject> QuitPanel;
+    // Hidden where the game cannot end itself (a browser's tab).
+    engine::Handle<engine::GameObject> QuitButton;
     engine::Handle<engine::GameObject> SettingPannel;
     engine::Handle<engine::PanelAnimator> MyMainMenuAnimator;
 
@@ -49,6 +51,7 @@ public:
 
 private:
     void set_panel(const char* parameter, bool value);
+    bool can_quit() const;
 
     bool SettingsFlag = false;
 };

@@ -148,6 +148,9 @@ void MyAds_Manager::ShowRewardBasedVideo() {
     }
     if (!CheckInitialization()) {
         TellTheOfferNoVideoComes();
+        if (AdFromScene == "MainMenu") {
+            wait_for_video();
+        }
         return;
     }
     if (rewardedAd && rewardedAd->is_loaded()) {
@@ -165,6 +168,20 @@ void MyAds_Manager::ShowRewardBasedVideo() {
         not_available(true);
     }
     RequestRewardedVideo();
+    if (AdFromScene == "MainMenu") {
+        // The menu has no word for "not yet": its video comes once loaded.
+        wait_for_video();
+    }
+}
+
+void MyAds_Manager::wait_for_video() {
+    waiting_on_scene_ = world().active_scene();
+    waiting_until_ = world().time().realtime_since_startup + longest_wait;
+}
+
+bool MyAds_Manager::video_awaited() const {
+    return !waiting_on_scene_.empty() && waiting_on_scene_ == world().active_scene() &&
+           world().time().realtime_since_startup <= waiting_until_;
 }
 
 void MyAds_Manager::GiveReward() {
@@ -197,12 +214,18 @@ void MyAds_Manager::GiveReward() {
     add_500_cash();
 }
 
-void MyAds_Manager::HandleRewardedAdLoaded(engine::RewardedVideo&) {
+void MyAds_Manager::HandleRewardedAdLoaded(engine::RewardedVideo& sender) {
     engine::log_info("HandleRewardedAdLoaded event received");
+    const bool awaited = video_awaited();
+    waiting_on_scene_.clear();
+    if (awaited && rewardedAd.get() == &sender) {
+        sender.show();
+    }
 }
 
 void MyAds_Manager::HandleRewardedAdFailedToLoad(engine::RewardedVideo&,
                                                  const engine::AdError& error) {
+    waiting_on_scene_.clear();
     engine::log_info("HandleRewardedAdFailedToLoad event received with message: {}", error.message);
 }
 

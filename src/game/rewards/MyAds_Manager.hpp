@@ -33,6 +33,10 @@ public:
     std::string rewardedVideoID;
     bool isAdInitialized = false;
     std::string AdFromScene;
+    // A video asked for on a menu before one was loaded shows as soon as one
+    // is, while the player is still on that screen and not long after.
+    static constexpr double longest_wait = 8.0; // real seconds
+    bool waiting_for_video() const { return video_awaited(); }
 
     MyAds_Manager() = default;
     // A copy shares no video with its original.
@@ -62,6 +66,11 @@ public:
 
 private:
     std::shared_ptr<engine::RewardedVideo> rewardedAd;
+    std::string waiting_on_scene_;
+    double waiting_until_ = 0;
+
+    void wait_for_video();
+    bool video_awaited() const;
 
     void TellTheOfferNoVideoComes();
 };

@@ -61,7 +61,9 @@ CarReadouts build_gameplay_hud(engine::World& world, GameManager& run) {
         hud_widget_part<engine::Image>(canvas, "RunningScreenGUI/Speedometer/NOS_Bar/NOS_Bar Fill");
     readouts.checkpoint_popup = hud_widget(canvas, "PopUp Templates/CheckPointPopUp").handle();
     readouts.pickup_popup = hud_widget(canvas, "PopUp Templates/PickupPopUp").handle();
-    hud_widget(canvas, "RunningScreenGUI/Tilt Controls/Tilt Hint").add_component<TiltHint>();
+    hud_widget(canvas, "RunningScreenGUI/Tilt Controls/Tilt Hint")
+        .add_component<TiltHint>()
+        .SteeringButtons = hud_widget(canvas, "RunningScreenGUI/Steering Buttons").handle();
     readouts.popups = engine::handle_of(
         hud_widget(canvas, "RunningScreenGUI/PopUps").add_component<PopUpStack>());
     return readouts;

@@ -16,6 +16,7 @@
 #include "game/core/Widgets.hpp"
 #include "game/presentation/AudioManager.hpp"
 #include "game/presentation/cameraMovement.hpp"
+#include "game/vehicle/TiltLevel.hpp"
 #include "game/world/ChangeLane.hpp"
 #include "game/world/TrafficMovement.hpp"
 
@@ -235,7 +236,10 @@ void PlayerMovement::ForwardDisplacement() {
 }
 
 void PlayerMovement::Steer() {
-    if (session().ControlType_obj == ControlType::Tilt) {
+    // Tilt that nothing can give (a phone without its sensor) leaves the
+    // steering buttons, which the run then shows.
+    const auto* input = world().service<engine::Input>();
+    if (session().ControlType_obj == ControlType::Tilt && (!input || input->can_tilt())) {
         SteerByTilt();
     } else {
         SteerByButtons();
@@ -281,7 +285,8 @@ void PlayerMovement::SteerByTilt() {
     const float s = time().smooth_delta_time;
     const float t = time().delta_time;
     const auto* input = world().service<engine::Input>();
-    TiltX = std::clamp(input ? input->acceleration().x : 0.0f, -MaxTilt, MaxTilt);
+    const float level = TiltLevel::read(progress(*this));
+    TiltX = std::clamp(input ? input->acceleration().x - level : 0.0f, -MaxTilt, MaxTilt);
     if (TiltX > -0.01f && TiltX < 0.01f) {
         TiltX = 0;
     }

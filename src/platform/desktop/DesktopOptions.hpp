@@ -34,6 +34,9 @@ public:
     int msaa = -1;
     // The 3D view's share of the window's resolution; the interface stays sharp.
     float render_scale = 1.0f;
+    // The render scale follows the frame time, down to half of render_scale
+    // (the browser's page on a phone sets it).
+    bool dynamic_render_scale = false;
     bool sound = true;
     // Reads the progress but writes no file: for a second copy beside a running one.
     bool no_save = false;

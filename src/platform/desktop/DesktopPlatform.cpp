@@ -17,6 +17,7 @@
 #include "engine/services/GameFiles.hpp"
 #include "engine/services/PlatformServices.hpp"
 #include "engine/services/Settings.hpp"
+#include "platform/desktop/DynamicScale.hpp"
 #include "platform/desktop/FontCache.hpp"
 #include "platform/desktop/Gl.hpp"
 #include "platform/desktop/GlContextChoice.hpp"
@@ -33,7 +34,9 @@
 #include <thread>
 
 #ifdef __EMSCRIPTEN__
-extern "C" int lanerush_open_address(const char* url); // the page's, in web/library.js
+// The page's, in web/library.js.
+extern "C" int lanerush_open_address(const char* url);
+extern "C" int lanerush_share(const char* subject, const char* text);
 #endif
 
 namespace platform {
@@ -163,20 +166,10 @@ DesktopPlatform::DesktopPlatform(const DesktopOptions& options, const engine::Ga
     install_services(options);
     startup_.mark("services and sound device");
 
-    scene_renderer_ = std::make_unique<SceneRenderer>();
-    scene_renderer_->init();
-    particles_ = std::make_unique<ParticleRenderer>();
-    particles_->init();
-    startup_.mark("scene renderers", true);
-    auto font = font_ready_.get();
-    font_from_cache_ = font.from_cache;
-    startup_.mark("waiting for the font atlas");
-    ui_ = std::make_unique<UiRenderer>();
-    ui_->init(std::move(font.atlas));
-    startup_.mark("text renderer", true);
-    if (options.render_scale < 1.0f) {
-        scaled_ = std::make_unique<ScaledTarget>();
-        scaled_->init();
+    init_gpu_resources();
+    if (options.dynamic_render_scale) {
+        dynamic_scale_ = std::make_unique<DynamicScale>(options.render_scale,
+                                                        options.render_scale * 0.5f, 1.0 / 60.0);
     }
     router_ = std::make_unique<InputRouter>(*input_);
     router_->open_devices();
@@ -314,6 +307,13 @@ void DesktopPlatform::install_services(const DesktopOptions& options) {
     device_->set_network_override(settings->network == engine::Device::Network::Auto
                                       ? engine::Device::Network::Online
                                       : settings->network);
+    // SDL's clipboard in a page is its own, which no other app sees: the
+    // page shares or copies, and says which once the browser answers.
+    device_->set_sharer([](const engine::Device::ShareRequest& request) {
+        return lanerush_share(request.subject.c_str(), request.text.c_str()) != 0;
+    });
+    // A tab is closed by the browser, never by the page.
+    device_->set_can_quit(false);
 #else
     device_ = std::make_shared<engine::DesktopDevice>();
     device_->set_network_override(settings->network);
@@ -321,8 +321,10 @@ void DesktopPlatform::install_services(const DesktopOptions& options) {
     if (!settings->network_probe.empty()) {
         device_->set_probe_address(settings->network_probe);
     }
+#ifndef __EMSCRIPTEN__
     device_->set_clipboard(
         [](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; });
+#endif
     device_->set_quit_handler([this] { quit_ = true; });
     queue_ = std::make_shared<engine::MainThreadQueue>();
     engine::LocalAdProvider::Options ad_options;
@@ -409,6 +411,49 @@ DesktopPlatform::~DesktopPlatform() {
     if (world_ && context_) {
         world_.reset();
     }
+    release_gpu_resources();
+    router_.reset();
+    ads_.reset();
+    mixer_.reset();
+    if (context_) {
+        SDL_GL_DeleteContext(context_);
+    }
+    if (window_) {
+        SDL_DestroyWindow(window_);
+    }
+    SDL_Quit();
+}
+
+void DesktopPlatform::init_gpu_resources() {
+    // Only the first time is part of the start-up.
+    const bool starting = !ui_;
+    auto mark = [this, starting](const char* stage, bool driver) {
+        if (starting) {
+            startup_.mark(stage, driver);
+        }
+    };
+    scene_renderer_ = std::make_unique<SceneRenderer>();
+    scene_renderer_->init();
+    particles_ = std::make_unique<ParticleRenderer>();
+    particles_->init();
+    mark("scene renderers", true);
+    if (starting) {
+        auto font = font_ready_.get();
+        font_from_cache_ = font.from_cache;
+        mark("waiting for the font atlas", false);
+        ui_ = std::make_unique<UiRenderer>();
+        ui_->init(std::move(font.atlas));
+    } else {
+        ui_->rebuild();
+    }
+    mark("text renderer", true);
+    if (options_.render_scale < 1.0f || options_.dynamic_render_scale) {
+        scaled_ = std::make_unique<ScaledTarget>();
+        scaled_->init();
+    }
+}
+
+void DesktopPlatform::release_gpu_resources() {
     if (scene_renderer_) {
         scene_renderer_->release();
     }
@@ -421,16 +466,30 @@ DesktopPlatform::~DesktopPlatform() {
     if (scaled_) {
         scaled_->release();
     }
-    router_.reset();
-    ads_.reset();
-    mixer_.reset();
-    if (context_) {
-        SDL_GL_DeleteContext(context_);
+}
+
+void DesktopPlatform::rebuild_gpu_resources() {
+    // The lost context's names mean nothing now; deleting them is harmless,
+    // and the text renderer keeps its atlas's pixels to upload again.
+    release_gpu_resources();
+    scaled_.reset();
+    init_gpu_resources();
+    engine::log_info("the graphics came back: every GPU resource was made anew");
+}
+
+void DesktopPlatform::set_covered(bool covered) {
+    if (covered == covered_) {
+        return;
     }
-    if (window_) {
-        SDL_DestroyWindow(window_);
-    }
-    SDL_Quit();
+    covered_ = covered;
+    focus_lost();
+    // The time behind the cover is not the run's.
+    last_frame_ = std::chrono::steady_clock::now();
+}
+
+void DesktopPlatform::show_notice(std::string text, double seconds) {
+    notice_ = std::move(text);
+    notice_until_ = world_->time().realtime_since_startup + seconds;
 }
 
 glm::ivec2 DesktopPlatform::drawable_size() const {
@@ -453,6 +512,18 @@ void DesktopPlatform::flush_store() {
 
 void DesktopPlatform::set_motion_reading(glm::vec3 reading_in_g) {
     router_->set_accelerometer_reading(reading_in_g);
+}
+
+void DesktopPlatform::set_safe_insets(float left, float bottom, float right, float top) {
+    screen_->set_insets({left, bottom, right, top});
+}
+
+void DesktopPlatform::set_touch_density(float pixels_per_css) {
+    screen_->set_touch_density(pixels_per_css);
+}
+
+void DesktopPlatform::set_tilt_stand_in(bool stands_in) {
+    router_->set_stand_in(stands_in);
 }
 
 engine::FileStore& DesktopPlatform::store() {
@@ -529,7 +600,9 @@ void DesktopPlatform::draw() {
     // last two ticks of the rules.
     const engine::InterpolatedPoses blended(*world_, world_->tick_clock().fraction());
     const glm::ivec2 scene_size =
-        scaled_ ? ScaledTarget::size_for(size, options_.render_scale) : size;
+        scaled_ ? ScaledTarget::size_for(size, dynamic_scale_ ? dynamic_scale_->scale()
+                                                              : options_.render_scale)
+                : size;
     if (scaled_) {
         scaled_->begin(scene_size);
     }
@@ -567,12 +640,30 @@ void DesktopPlatform::draw() {
     ui_->draw(*world_, size, extras);
 }
 
+void DesktopPlatform::drain_events() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) {
+            quit_ = true;
+        }
+    }
+}
+
 void DesktopPlatform::frame() {
+    if (covered_) {
+        // Touches on the cover reach nothing below it.
+        drain_events();
+        last_frame_ = std::chrono::steady_clock::now();
+        return;
+    }
     handle_events();
     ads_->run_due();
     const auto now = std::chrono::steady_clock::now();
     double dt = std::chrono::duration<double>(now - last_frame_).count();
     last_frame_ = now;
+    if (dynamic_scale_) {
+        dynamic_scale_->frame(dt);
+    }
     if (fixed_clock_) {
         dt = options_.display_fps > 0 ? 1.0 / options_.display_fps : 1.0 / 60.0;
     }

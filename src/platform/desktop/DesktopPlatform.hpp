@@ -41,6 +41,7 @@ class UiRenderer;
 class ScaledTarget;
 class InputRouter;
 class SdlMixer;
+class DynamicScale;
 
 // Another copy of the game runs with the same data folder.
 struct FolderInUse : std::runtime_error {
@@ -99,11 +100,30 @@ public:
     // An accelerometer reading from outside SDL (a browser's motion events),
     // in g as the engine reads it; from the first one on it steers.
     void set_motion_reading(glm::vec3 reading_in_g);
+    // Where the screen's notch and corners leave controls room, in drawable pixels.
+    void set_safe_insets(float left, float bottom, float right, float top);
+    // Pixels to a CSS pixel of a touch screen, which sizes its touch targets.
+    void set_touch_density(float pixels_per_css);
+    // Whether keys or the mouse make up a tilt reading without a sensor.
+    void set_tilt_stand_in(bool stands_in);
+    // Something covers the game (a page held upright, graphics lost): it
+    // pauses the run as a lost focus does, and until uncovered the world
+    // stands still and nothing is drawn. Uncovering pauses a run once more,
+    // so the player resumes it only once the game can be seen.
+    void set_covered(bool covered);
+    bool covered() const { return covered_; }
+    // Makes every GPU resource anew, after the old ones were lost with the context.
+    void rebuild_gpu_resources();
+    // A short line over the game, as a share or a missing sensor leaves.
+    void show_notice(std::string text, double seconds = 2.5);
     engine::FileStore& store();
     long long frames_drawn() const { return frames_drawn_; }
 
 private:
     void start_font(const DesktopOptions& options);
+    void init_gpu_resources();
+    void release_gpu_resources();
+    void drain_events();
     void open_window(const DesktopOptions& options);
     void open_window_with(int samples, const DesktopOptions& options);
     void install_services(const DesktopOptions& options);
@@ -145,6 +165,7 @@ private:
     std::unique_ptr<ParticleRenderer> particles_;
     std::unique_ptr<UiRenderer> ui_;
     std::unique_ptr<ScaledTarget> scaled_; // only when the 3D view is drawn smaller
+    std::unique_ptr<DynamicScale> dynamic_scale_;
     std::unique_ptr<InputRouter> router_;
     std::unique_ptr<engine::RunRecorder> recorder_;
     std::unique_ptr<engine::RunPlayer> player_;
@@ -159,6 +180,7 @@ private:
     float last_real_dt_ = 0;
     std::array<long long, 4> frames_by_ticks_{}; // frames that ran 0, 1, 2, 3+ ticks
     bool fullscreen_ = false;
+    bool covered_ = false;
     bool quit_ = false;
     bool fixed_clock_ = false;
 };

@@ -314,8 +314,13 @@ glm::vec3 InputRouter::from_browser_motion(glm::vec3 metres_per_second2, int scr
 
 void InputRouter::update_tilt(glm::vec2 window_size, bool mouse_in_window) {
     input_.set_tilt_sensor(has_accelerometer());
+    input_.set_tilt_stand_in(stand_in_);
     if (has_accelerometer()) {
         input_.set_acceleration(sensor_reading_);
+        return;
+    }
+    if (!stand_in_) {
+        input_.set_acceleration({0.0f, 0.0f, -1.0f});
         return;
     }
     const auto held = [this](Key a, Key b) { return input_.get_key(a) || input_.get_key(b); };

@@ -61,6 +61,9 @@ public:
     // A reading in g from an accelerometer that SDL does not know (a browser's
     // motion events); from the first one on, tilt comes from these alone.
     void set_accelerometer_reading(glm::vec3 reading);
+    // Whether keys, a stick or the mouse stand in for a missing sensor; a
+    // phone's touch screen has none of them, and steers by its buttons.
+    void set_stand_in(bool stands_in) { stand_in_ = stands_in; }
     // A browser's motion reading (acceleration with gravity in m/s^2 along the
     // device's natural axes, the screen turned `screen_angle` degrees) as the
     // engine reads it: in g along the screen's axes, -1 on z lying face up.
@@ -94,6 +97,7 @@ private:
     float right_trigger_ = 0;
     glm::vec3 sensor_reading_{0.0f, 0.0f, -1.0f};
     bool outside_sensor_ = false;
+    bool stand_in_ = true;
     float mouse_x_ = 0.5f;
 };
 

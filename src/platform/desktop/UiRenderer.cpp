@@ -151,6 +151,12 @@ bool UiRenderer::init(FontAtlas font) {
     return font_ok;
 }
 
+void UiRenderer::rebuild() {
+    release();
+    FontAtlas font = std::move(font_);
+    init(std::move(font));
+}
+
 void UiRenderer::release() {
     font_.release();
     vertex_buffer_.release();
@@ -333,7 +339,12 @@ void UiRenderer::draw_canvas(engine::World& world, engine::Canvas& canvas) {
             }
         }
         auto* transform = object->get_component<engine::RectTransform>();
-        const Rect layout = transform ? transform->screen_rect() : canvas.screen_rect();
+        Rect layout = transform ? transform->screen_rect() : canvas.screen_rect();
+        // Backdrops and dims that cover the safe area cover the notch's strip too.
+        if (const Rect safe = canvas.screen_rect();
+            layout.min == safe.min && layout.max == safe.max) {
+            layout = {glm::vec2(0.0f), screen};
+        }
         if (auto bound = bindings.find(object); bound != bindings.end()) {
             const float v = engine::PanelAnimator::visibility_of(world, *object);
             const float hidden = 1.0f - v;

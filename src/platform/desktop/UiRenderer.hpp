@@ -33,6 +33,8 @@ public:
     // Takes a built atlas and uploads it; false when it holds no glyphs.
     bool init(FontAtlas font);
     void release();
+    // Uploads everything again from the atlas it keeps (the context was lost).
+    void rebuild();
 
     struct Extras {
         engine::SponsorCard card;

@@ -9,10 +9,17 @@ namespace platform {
 // page keeps in the browser's database: it is read back before the game
 // starts, and copied there after each write of the progress file. A page
 // that is hidden pauses the run and saves; the phone's motion sensor steers.
+// A page held upright, or one whose WebGL context the browser took away, is
+// covered: the run pauses and the game waits, and a context given back has
+// every GPU resource made anew. Controls keep inside the page's safe-area
+// insets and take touches a finger wide; the 3D view is drawn at pixel ratio
+// 2 at most, lower while frames come late.
 class WebFrontEnd {
 public:
     // The folder the page keeps; the page mounts it before main() runs.
     static constexpr const char* save_folder = "/save";
+    // The finest pixel ratio the 3D view is drawn at.
+    static constexpr double largest_pixel_ratio = 2.0;
 
     // Starts the game and hands the frame loop to the browser; returns only
     // when the game cannot start, with its exit status.

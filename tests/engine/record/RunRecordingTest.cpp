@@ -26,7 +26,9 @@ RunRecording sample() {
          {InputEvent::screen_event({1280, 720}),
           InputEvent::key_event(Kind::Press, static_cast<int>(engine::Key::UpArrow)),
           InputEvent::axis_event("Horizontal", -0.5f),
-          InputEvent::tilt_event({0.25f, 0.0f, -1.0f}, true)},
+          InputEvent::tilt_event({0.25f, 0.0f, -1.0f}, true),
+          InputEvent::tilt_event({0.0f, 0.0f, -1.0f}, false, false),
+          InputEvent::tilt_event({0.0f, 0.1f, -1.0f}, false, true)},
          59});
     run.frames.push_back(
         {998,

@@ -306,6 +306,25 @@ TEST_F(DeviceTest, DesktopSharingCopiesSubjectAndTextAndLeavesANotice) {
     desktop.set_clipboard([](const std::string&) { return false; });
     EXPECT_FALSE(desktop.share(invitation));
     EXPECT_EQ(desktop.take_notice(), "Could not copy to clipboard");
+
+    // A system's share sheet answers later, in its own words: nothing is
+    // claimed here, and the clipboard is not used behind its back.
+    std::vector<Device::ShareRequest> handed;
+    bool sheet_works = true;
+    desktop.set_clipboard([](const std::string&) {
+        ADD_FAILURE() << "the clipboard was used beside the share sheet";
+        return true;
+    });
+    desktop.set_sharer([&](const Device::ShareRequest& request) {
+        handed.push_back(request);
+        return sheet_works;
+    });
+    EXPECT_TRUE(desktop.share(invitation));
+    EXPECT_EQ(handed, std::vector<Device::ShareRequest>{invitation});
+    EXPECT_EQ(desktop.take_notice(), "");
+    sheet_works = false;
+    EXPECT_FALSE(desktop.share(invitation));
+    EXPECT_EQ(desktop.take_notice(), "Could not share");
 }
 
 TEST_F(DeviceTest, ScriptedDeviceRecordsWhatTheGameAsked) {

@@ -1,6 +1,10 @@
 #include "UiFixture.hpp"
+#include "engine/render/Screen.hpp"
+#include "engine/ui/Button.hpp"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
 
 using engine::Rect;
 using engine::RectTransform;
@@ -113,4 +117,72 @@ TEST(CanvasLayout, SetScreenPositionPutsThePivotOnThePoint) {
     EXPECT_NEAR(popup.screen_position().x, 1000, 1e-3f);
     EXPECT_NEAR(popup.screen_position().y, 600, 1e-3f);
     expect_rect(popup.screen_rect(), {{940, 570}, {1060, 630}});
+}
+
+// A phone's notch and home indicator: the canvas lays out and takes touches
+// inside the insets, and insets it cannot use leave the whole screen.
+TEST(CanvasLayout, ControlsStayInsideTheScreensSafeInsets) {
+    UiScene scene;
+    auto screen = std::make_shared<engine::Screen>();
+    screen->set_size({2532, 1170});
+    scene.world.set_service<engine::Screen>(screen);
+    // The fixture's own canvas has its size pinned; this one asks the screen.
+    auto& root = scene.world.create_object("Phone Canvas");
+    root.add_component<RectTransform>();
+    auto& canvas = root.add_component<engine::Canvas>();
+    auto& corner = scene.widget("corner", {0, 0}, {100, 100}, &root);
+    const auto& button = corner.add_component<engine::Button>();
+
+    struct Case {
+        const char* what;
+        engine::Screen::Insets insets;
+        Rect safe;
+    };
+    const Case cases[] = {
+        {"none", {}, {{0, 0}, {2532, 1170}}},
+        {"notch left, indicator below", {141, 63, 0, 0}, {{141, 63}, {2532, 1170}}},
+        {"not a number", {std::nanf(""), 0, 0, 0}, {{0, 0}, {2532, 1170}}},
+        {"negative", {-5, 0, 0, 0}, {{0, 0}, {2532, 1170}}},
+        {"more than half the screen", {1400, 0, 0, 0}, {{0, 0}, {2532, 1170}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        screen->set_insets(c.insets);
+        expect_rect(canvas.screen_rect(), c.safe);
+        const float scale = canvas.scale_factor();
+        EXPECT_NEAR(scale, (c.safe.max.y - c.safe.min.y) / 720.0f, 1e-4f);
+        expect_rect(corner.get_component<RectTransform>()->screen_rect(),
+                    {c.safe.min, c.safe.min + glm::vec2(100 * scale)});
+        EXPECT_EQ(canvas.hit_test(c.safe.min + glm::vec2(1)), &button);
+    }
+}
+
+// On a touch screen a control too small for a finger takes touches over a
+// square the size of one, about its centre; a large one keeps its own.
+TEST(CanvasLayout, ASmallControlTakesTouchesOverAFingersWidth) {
+    UiScene scene;
+    auto screen = std::make_shared<engine::Screen>();
+    screen->set_size({1280, 720});
+    scene.world.set_service<engine::Screen>(screen);
+    auto& root = scene.world.create_object("Phone Canvas");
+    root.add_component<RectTransform>();
+    auto& canvas = root.add_component<engine::Canvas>();
+    auto& small = scene.widget("small", {100, 100}, {40, 20}, &root);
+    const auto& small_button = small.add_component<engine::Button>();
+    auto& large = scene.widget("large", {600, 100}, {300, 200}, &root);
+    large.add_component<engine::Button>();
+    const auto& small_rect = *small.get_component<RectTransform>();
+    const auto& large_rect = *large.get_component<RectTransform>();
+
+    EXPECT_EQ(canvas.hit_test({100, 150}), nullptr) << "no touch screen: the drawn size";
+    for (float refused : {std::nanf(""), -2.0f, 100.0f}) {
+        screen->set_touch_density(refused);
+        EXPECT_FLOAT_EQ(screen->smallest_target(), 0.0f) << refused;
+    }
+
+    screen->set_touch_density(3);
+    expect_rect(canvas.touch_rect(small_rect), {{48, 38}, {192, 182}});
+    expect_rect(canvas.touch_rect(large_rect), large_rect.screen_rect());
+    EXPECT_EQ(canvas.hit_test({100, 150}), &small_button) << "above the drawn button";
+    EXPECT_EQ(canvas.hit_test({40, 150}), nullptr) << "beyond a finger's width";
 }

@@ -111,6 +111,39 @@ TEST_F(Pointers, CancellingReleasesEveryHeldControlWithoutClicks) {
     EXPECT_FALSE(scene.canvas.pointer_up({100, 100}, 0));
 }
 
+// Steering pads and pedals slide: a thumb moves from one to the next without
+// lifting; other controls keep the finger they took.
+TEST_F(Pointers, AFingerSlidesFromOneHoldControlOntoTheNext) {
+    Button& right = scene.widget("right", {220, 0}, {200, 200}).add_component<Button>();
+    record(right, "right", journal);
+    left.slides = true;
+    right.slides = true;
+
+    scene.canvas.pointer_down({100, 100}, 0);
+    scene.canvas.pointer_move({300, 100}, 0);
+    EXPECT_FALSE(left.pressed());
+    EXPECT_TRUE(right.pressed());
+    EXPECT_EQ(scene.canvas.captured_by(0), &right);
+    // Over a control that does not slide, or over nothing, the finger keeps what it holds.
+    scene.canvas.pointer_move({1100, 100}, 0);
+    scene.canvas.pointer_move({700, 600}, 0);
+    EXPECT_TRUE(right.pressed());
+    EXPECT_FALSE(gas.pressed());
+    scene.canvas.pointer_move({100, 100}, 0);
+    scene.canvas.pointer_up({700, 600}, 0);
+    EXPECT_EQ(journal, (Journal{"left:press", "left:release", "right:press", "right:release",
+                                "left:press", "left:release"}));
+
+    // A finger that went down on a control that does not slide stays on it.
+    journal.clear();
+    scene.canvas.pointer_down({1100, 100}, 1);
+    scene.canvas.pointer_move({100, 100}, 1);
+    EXPECT_TRUE(gas.pressed());
+    EXPECT_FALSE(left.pressed());
+    scene.canvas.pointer_up({100, 100}, 1);
+    EXPECT_EQ(journal, (Journal{"gas:press", "gas:release"}));
+}
+
 TEST_F(Pointers, ACallbackBoundByNameCallsTheLiveComponentOnly) {
     auto& target = scene.world.create_object("target").add_component<Button>();
     int clicks = 0;

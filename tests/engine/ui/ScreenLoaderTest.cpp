@@ -180,6 +180,8 @@ TEST_F(ScreenFiles, ControlsCallTheirOperationsWithTheirArguments) {
     auto* item = ScreenLoader::find_path(root, "Row/Item 1")->get_component<engine::Button>();
     item->click();
     auto* hold = ScreenLoader::find_path(root, "Hold")->get_component<engine::Button>();
+    EXPECT_TRUE(hold->slides);
+    EXPECT_FALSE(item->slides);
     hold->pointer_down({0, {0, 0}});
     hold->pointer_up({0, {0, 0}}, false);
     ScreenLoader::find_path(root, "Volume")->get_component<engine::Scrollbar>()->set_value(0.75f);

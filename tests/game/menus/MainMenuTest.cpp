@@ -1,7 +1,9 @@
 #include "MenuFixture.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/ui/RectTransform.hpp"
 #include "game/core/ProgressKeys.hpp"
 #include "game/menus/MainMenuScript.hpp"
+#include "game/menus/MenuWidgets.hpp"
 #include "game/menus/SettingsScript.hpp"
 #include "game/rewards/MyAds_Manager.hpp"
 
@@ -125,6 +127,37 @@ TEST_F(MainMenu, TheQuitPanelSendsQuitOnlyWhenShownAndConfirmingQuits) {
     EXPECT_EQ(clicks(), 2) << "quitting plays no click";
 }
 
+TEST_F(MainMenu, WhereTheGameCannotQuitNeitherTheBackKeyNorACallOpensTheQuitPanel) {
+    open("MainMenuScene", [](platform::HeadlessPlatform& p) { p.device().set_can_quit(false); });
+    ASSERT_TRUE(menu().call("Toggle_Quit", true));
+    seconds(0.5);
+    EXPECT_FALSE(menu().QuitPanel->active_in_hierarchy());
+    EXPECT_TRUE(panel("MainMenuPannel"));
+    EXPECT_EQ(events(), std::vector<std::string>{});
+}
+
+TEST(MenuRow, AnItemHiddenFromARowLeavesTheOthersCentred) {
+    engine::World world;
+    auto& row = world.create_object("Links");
+    auto item = [&](const char* name, float x, float width) -> engine::GameObject& {
+        auto& object = world.create_object(name, &row);
+        auto& rect = object.add_component<engine::RectTransform>();
+        rect.anchored_position = {x, 0};
+        rect.size_delta = {width, 58};
+        return object;
+    };
+    // As a row lays them out: 100, 160 and 60 wide, 20 apart, centred on 0.
+    auto& first = item("Rate", -110, 100);
+    auto& second = item("Share", 30, 160);
+    auto& quit = item("Quit", 150, 60);
+    game::menu::hide_from_row(quit);
+    EXPECT_FALSE(quit.active_self());
+    const auto* a = first.get_component<engine::RectTransform>();
+    const auto* b = second.get_component<engine::RectTransform>();
+    EXPECT_FLOAT_EQ(a->anchored_position.x - 50, -(b->anchored_position.x + 80));
+    EXPECT_FLOAT_EQ(b->anchored_position.x - a->anchored_position.x, 140) << "the gap stays";
+}
+
 TEST_F(MainMenu, VolumesAreStoredAtEveryChangeAndSilenceMusicPausesIt) {
     open("MainMenuScene");
     auto& music = *audio().musicAudioSource;
@@ -229,6 +262,24 @@ TEST_F(MainMenu, TheVideoButtonAsksForAMainMenuVideo) {
     EXPECT_EQ(game::MyAds_Manager::Instance->AdFromScene, "MainMenu");
     EXPECT_EQ(events(), std::vector<std::string>{"FreeCash_RewadedVideo"});
     EXPECT_EQ(clicks(), 1);
+}
+
+TEST_F(MainMenu, AVideoAskedForBeforeOneLoadedShowsOnceItHasUnlessTheWaitWasLong) {
+    for (const double wait : {1.0, 9.0}) {
+        SCOPED_TRACE(wait);
+        open("MainMenuScene");
+        auto& ads = platform->ads();
+        menu().GetfreeCoinsBtn();
+        EXPECT_EQ(ads.show_calls(), 0) << "nothing loaded yet";
+        EXPECT_TRUE(game::MyAds_Manager::Instance->waiting_for_video());
+        seconds(wait);
+        while (ads.deliver_next()) {
+            frames(1);
+        }
+        frames(1);
+        EXPECT_EQ(ads.show_calls(), wait < game::MyAds_Manager::longest_wait ? 1 : 0);
+        EXPECT_FALSE(game::MyAds_Manager::Instance->waiting_for_video());
+    }
 }
 
 TEST_F(MainMenu, TheGiftButtonRemembersTheMenuAndOpensTheFreeCashScreen) {
