@@ -116,6 +116,15 @@ EMSCRIPTEN_KEEPALIVE int lanerush_stored_int(const char* key) {
     return platform::page_game ? platform::page_game->store().get_int(key) : 0;
 }
 
+// An earning as the game books one: added, then saved.
+EMSCRIPTEN_KEEPALIVE void lanerush_store_add_int(const char* key, int amount) {
+    if (platform::page_game) {
+        auto& store = platform::page_game->store();
+        store.set_int(key, store.get_int(key) + amount);
+        store.flush();
+    }
+}
+
 EMSCRIPTEN_KEEPALIVE double lanerush_stored_float(const char* key) {
     return platform::page_game ? platform::page_game->store().get_float(key) : 0;
 }
@@ -131,5 +140,19 @@ EMSCRIPTEN_KEEPALIVE double lanerush_tagged_position(const char* tag, int axis) 
 
 EMSCRIPTEN_KEEPALIVE double lanerush_tilt() {
     return platform::page_game ? platform::page_game->input().acceleration().x : 0;
+}
+
+// The page's storage: a save asked for as the page goes away, and a save
+// before another tab takes the progress over (the run pauses as when hidden).
+EMSCRIPTEN_KEEPALIVE void lanerush_save() {
+    if (platform::page_game) {
+        platform::page_game->store().flush();
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE void lanerush_hand_over() {
+    if (platform::page_game) {
+        platform::page_game->focus_lost();
+    }
 }
 }

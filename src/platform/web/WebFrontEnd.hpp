@@ -5,10 +5,11 @@
 namespace platform {
 
 // The game in a browser's page: the desktop front end in a WebGL 2 canvas,
-// stepped by the page's frame loop. Progress lives in /save, a folder the
-// page keeps in the browser's database: it is read back before the game
-// starts, and copied there after each write of the progress file. A page
-// that is hidden pauses the run and saves; the phone's motion sensor steers.
+// stepped by the page's frame loop. Progress lives in /save, a folder in
+// memory that the page's storage.js fills from the browser's database before
+// the game starts and copies back after each write of the progress file,
+// while this page owns the progress. A page that is hidden pauses the run and
+// saves; the phone's motion sensor steers.
 class WebFrontEnd {
 public:
     // The folder the page keeps; the page mounts it before main() runs.
