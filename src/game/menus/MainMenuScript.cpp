@@ -139,8 +139,6 @@ void MainMenuScript::AdjustMusic(float value) {
     value = volume_from("music", value);
     set_fill(MusicFillImage, value);
     progress(*this).set_float("music", value);
-    // Kept at once: a phone's browser may end the page without warning.
-    progress(*this).flush();
     if (auto* audio = AudioManager::instance.get()) {
         audio->PlayMusic();
     }
@@ -150,7 +148,6 @@ void MainMenuScript::AdjustFX(float value) {
     value = volume_from("effects", value);
     set_fill(FXFillImage, value);
     progress(*this).set_float("sound", value);
-    progress(*this).flush();
     if (auto* audio = AudioManager::instance.get()) {
         audio->AdjustVolumes();
     }

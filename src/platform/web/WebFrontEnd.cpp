@@ -43,6 +43,11 @@ DesktopPlatform* page_game = nullptr;
 void step(void*) {
     try {
         page_game->frame();
+        // The rules leave some writes (the volumes, a video's cash) to a later
+        // flush; a page may end at any moment, so they are kept each frame.
+        if (page_game->store().has_unsaved_changes()) {
+            page_game->store().flush();
+        }
     } catch (const std::exception& error) {
         engine::log_error("The game stopped: {}", error.what());
         emscripten_cancel_main_loop();

@@ -23,7 +23,10 @@
     readable: false, // the stored progress was read: writing cannot lose any
     failing: '',     // why saving does not work now, or ''
     db: null,
-    written: new Map(), // path -> the modification time last confirmed
+    // path -> the file last confirmed, by its node and modification time: a
+    // save replaces the file with a new node, so two saves within the same
+    // millisecond still differ.
+    written: new Map(),
     writing: null,      // the write under way
     again: false,
     retryIn: retryFirst,
@@ -182,7 +185,7 @@
       transaction.onerror = () => reject(transaction.error);
       transaction.onabort = () => reject(transaction.error || 'closed');
       const store = transaction.objectStore(database.store);
-      for (const [path, record] of records) store.put(record, path);
+      for (const [path, { record }] of records) store.put(record, path);
     })));
   }
 
@@ -199,9 +202,11 @@
       FS.writeFile(path, record.contents, { canOwn: false });
       const time = new Date(record.timestamp).getTime();
       FS.utime(path, time, time);
-      state.written.set(path, time);
+      state.written.set(path, stamp(FS.stat(path)));
     }
   }
+
+  const stamp = (info) => info.ino + ':' + info.mtime.getTime();
 
   // Files changed since the database last confirmed them; the lock file is
   // the desktop's, meaningless here.
@@ -211,9 +216,8 @@
       const path = dir + '/' + name;
       const info = FS.stat(path);
       if (FS.isDir(info.mode)) { changedFiles(path, out); continue; }
-      const time = info.mtime.getTime();
-      if (state.written.get(path) !== time) {
-        out.push([path, { timestamp: info.mtime, mode: info.mode, contents: FS.readFile(path) }]);
+      if (state.written.get(path) !== stamp(info)) {
+        out.push([path, { stamp: stamp(info), record: { timestamp: info.mtime, mode: info.mode, contents: FS.readFile(path) } }]);
       }
     }
     return out;
@@ -226,9 +230,9 @@
     if (!state.owner || !state.readable) return Promise.resolve();
     if (state.writing) { state.again = true; return state.writing; }
     const records = changedFiles();
-    if (!records.length) return Promise.resolve();
+    if (!records.length) return state.failing ? probe() : Promise.resolve();
     state.writing = putAll(records).then(() => {
-      for (const [path, record] of records) state.written.set(path, record.timestamp.getTime());
+      for (const [path, { stamp: written }] of records) state.written.set(path, written);
       state.confirmed++;
       Module.lanerushCopies = state.confirmed;
       state.retryIn = retryFirst;
@@ -245,6 +249,14 @@
     return state.writing;
   }
   Module.lanerushKeepFiles = keep;
+
+  // Nothing waits to be written: whether the database answers again.
+  function probe() {
+    return open().then(savingAgain, (error) => {
+      notSaving(why(error));
+      retryLater();
+    });
+  }
 
   function retryLater() {
     if (state.retryTimer) return;
@@ -310,8 +322,11 @@
 
   function claim() {
     if (!navigator.locks) { state.owner = true; return Promise.resolve(); }
-    const asked = sessionStorage.getItem(takeFlag) === '1';
-    sessionStorage.removeItem(takeFlag);
+    let asked = false;
+    try {
+      asked = sessionStorage.getItem(takeFlag) === '1';
+      sessionStorage.removeItem(takeFlag);
+    } catch (e) { /* no session storage: ask again */ }
     return hold({ ifAvailable: true }).then((got) => {
       if (got) return;
       if (asked) return takeOver();
@@ -350,7 +365,7 @@
     if (audio && audio.suspend) audio.suspend();
     say('');
     offer('You are playing Lane Rush in another tab now.', 'PLAY HERE', () => {
-      sessionStorage.setItem(takeFlag, '1');
+      try { sessionStorage.setItem(takeFlag, '1'); } catch (e) { /* asked again after the reload */ }
       location.reload();
     });
     if (state.release) { state.release(); state.release = null; }
