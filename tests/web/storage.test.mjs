@@ -176,42 +176,48 @@ async function playerWithProgress(context, address) {
   return base + 700;
 }
 
-test('two tabs: the second offers to play here, the first saves and stops, and both earnings survive in order', async () => {
-  const { site, context } = await freshPhone();
-  const first = await open(context, site.address);
-  const base = await stored(first, 'Cash');
-  let before = await confirmed(first);
-  await earn(first, 500);
-  await untilConfirmed(first, before);
+// A page on a plain http address of the network gets no Web Locks.
+const withoutLocks = () => Object.defineProperty(Navigator.prototype, 'locks', { get: () => undefined });
 
-  const second = await open(context, site.address, { waitForGame: false });
-  await second.waitForFunction(() => /open in another tab/.test(document.getElementById('elsewhere')?.textContent || ''),
-    null, { timeout: 20000 });
-  assert.equal(await second.evaluate(() => typeof Module !== 'undefined' && !!Module.calledRun), false,
-    'the second tab does not start the game before it is asked to');
-  await second.screenshot({ path: path.join(shotDir, 'phone-open-elsewhere.png') });
-  await second.getByText('PLAY HERE').click();
-  await waitForFrames(second, 3);
-  assert.equal(await stored(second, 'Cash'), base + 500, 'the second tab starts from what the first earned');
-  assert.match(await cover(first), /playing Lane Rush in another tab now/);
-  const stoppedAt = await first.evaluate(() => Number(Module._lanerush_frames()));
-  await second.waitForTimeout(500);
-  assert.equal(await first.evaluate(() => Number(Module._lanerush_frames())), stoppedAt, 'the first tab stopped');
+for (const [how, initScript] of [['with Web Locks', undefined], ['without Web Locks (plain http)', withoutLocks]]) {
+  test(`two tabs ${how}: the second offers to play here, the first saves and stops, and both earnings survive in order`, async () => {
+    const { site, context } = await freshPhone();
+    if (initScript) await context.addInitScript(initScript);
+    const first = await open(context, site.address);
+    const base = await stored(first, 'Cash');
+    let before = await confirmed(first);
+    await earn(first, 500);
+    await untilConfirmed(first, before);
 
-  before = await confirmed(second);
-  await earn(second, 300);
-  await untilConfirmed(second, before);
-  await second.close();
+    const second = await open(context, site.address, { waitForGame: false });
+    await second.waitForFunction(() => /open in another tab/.test(document.getElementById('elsewhere')?.textContent || ''),
+      null, { timeout: 20000 });
+    assert.equal(await second.evaluate(() => typeof Module !== 'undefined' && !!Module.calledRun), false,
+      'the second tab does not start the game before it is asked to');
+    await second.screenshot({ path: path.join(shotDir, 'phone-open-elsewhere.png') });
+    await second.getByText('PLAY HERE').click();
+    await waitForFrames(second, 3);
+    assert.equal(await stored(second, 'Cash'), base + 500, 'the second tab starts from what the first earned');
+    assert.match(await cover(first), /playing Lane Rush in another tab now/);
+    const stoppedAt = await first.evaluate(() => Number(Module._lanerush_frames()));
+    await second.waitForTimeout(500);
+    assert.equal(await first.evaluate(() => Number(Module._lanerush_frames())), stoppedAt, 'the first tab stopped');
 
-  // Back to the first tab: it takes the progress again, with both earnings.
-  await first.getByText('PLAY HERE').click();
-  await first.waitForLoadState();
-  await waitForFrames(first, 3);
-  assert.equal(await stored(first, 'Cash'), base + 800);
-  assert.equal(await cover(first), '');
-  await first.close();
-  await context.close();
-});
+    before = await confirmed(second);
+    await earn(second, 300);
+    await untilConfirmed(second, before);
+    await second.close();
+
+    // Back to the first tab: it takes the progress again, with both earnings.
+    await first.getByText('PLAY HERE').click();
+    await first.waitForLoadState();
+    await waitForFrames(first, 3);
+    assert.equal(await stored(first, 'Cash'), base + 800);
+    assert.equal(await cover(first), '');
+    await first.close();
+    await context.close();
+  });
+}
 
 test('a volume set on the settings screen reaches the database at once and survives a crashed tab', async () => {
   const { site, context } = await freshPhone();

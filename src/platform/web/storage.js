@@ -104,6 +104,7 @@
     if (error === 'blocked') return 'another tab of the game holds the browser\'s database';
     if (error === 'timeout') return 'the browser\'s database does not answer';
     if (error === 'closed') return 'the browser closed its database';
+    if (error === 'versionchange') return 'another tab of the game is changing the browser\'s database';
     if (error === 'absent') return 'this browser keeps no storage for the page';
     return 'the browser\'s database failed (' + (name || error) + ')';
   }
@@ -138,7 +139,7 @@
         clearTimeout(timer);
         const db = request.result;
         // Another tab's newer page wants the database: let it, reopen later.
-        db.onversionchange = () => { db.close(); forget(db, 'closed'); };
+        db.onversionchange = () => { db.close(); forget(db, 'versionchange'); };
         db.onclose = () => forget(db, 'closed');
         state.db = db;
         resolve(db);
@@ -306,6 +307,7 @@
 
   // Resolves once this page holds the lock; it holds it until it hands over.
   function hold(options) {
+    if (!navigator.locks) return holdByWord(options);
     return new Promise((resolve, reject) => {
       navigator.locks.request(lockName, options, (lock) => {
         if (!lock) { resolve(false); return null; }
@@ -320,8 +322,28 @@
     });
   }
 
+  // Pages on a plain http address get no Web Locks: there the owner answers
+  // on the channel instead, and says when it lets go.
+  const answerOwnerWithin = 300;
+  let ownerAnswered = null, ownerLetGo = null;
+  function holdByWord(options) {
+    const own = () => { state.owner = true; return true; };
+    if (options.steal) return Promise.resolve(own());
+    if (options.ifAvailable) {
+      return new Promise((resolve) => {
+        const timer = setTimeout(() => { ownerAnswered = null; resolve(own()); }, answerOwnerWithin);
+        ownerAnswered = () => { clearTimeout(timer); ownerAnswered = null; resolve(false); };
+        channel.postMessage({ type: 'who' });
+      });
+    }
+    return new Promise((resolve, reject) => {
+      ownerLetGo = () => { ownerLetGo = null; resolve(own()); };
+      if (options.signal) options.signal.addEventListener('abort', () => { ownerLetGo = null; reject(options.signal.reason); });
+    });
+  }
+
   function claim() {
-    if (!navigator.locks) { state.owner = true; return Promise.resolve(); }
+    if (!navigator.locks && !channel) { state.owner = true; return Promise.resolve(); }
     let asked = false;
     try {
       asked = sessionStorage.getItem(takeFlag) === '1';
@@ -369,11 +391,16 @@
       location.reload();
     });
     if (state.release) { state.release(); state.release = null; }
+    if (channel && !navigator.locks) channel.postMessage({ type: 'released' });
   }
 
   if (channel) {
     channel.onmessage = (event) => {
-      if (event.data && event.data.type === 'take') handOver();
+      const type = event.data && event.data.type;
+      if (type === 'take') handOver();
+      else if (type === 'who' && state.owner) channel.postMessage({ type: 'mine' });
+      else if (type === 'mine' && ownerAnswered) ownerAnswered();
+      else if (type === 'released' && ownerLetGo) ownerLetGo();
     };
   }
 
