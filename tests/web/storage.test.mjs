@@ -12,7 +12,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { after, afterEach, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
@@ -71,6 +71,8 @@ async function serve(dir) {
 
 let browser;
 const sites = [];
+// Closed after each test, passed or failed, so that no game keeps running.
+let contexts = [];
 const errors = [];
 
 before(async () => {
@@ -84,6 +86,11 @@ before(async () => {
   });
 });
 
+afterEach(async () => {
+  await Promise.all(contexts.map((c) => c.close().catch(() => {})));
+  contexts = [];
+});
+
 after(async () => {
   await browser?.close();
   for (const site of sites) site.server.close();
@@ -94,6 +101,7 @@ async function freshPhone(dir = webDir, options = {}) {
   const site = await serve(dir);
   sites.push(site);
   const context = await browser.newContext({ ...phone, ...options });
+  contexts.push(context);
   return { site, context };
 }
 
@@ -229,17 +237,27 @@ test('a volume set on the settings screen reaches the database at once and survi
     const scale = Math.min(w / 1280, h / 720);
     return [w / 2 + (x - 640) * scale, h / 2 + (y - 360) * scale];
   };
-  await page.touchscreen.tap(...await at([418, 490])); // SETTINGS
+  // A finger held for a few frames, as the game reads a touch.
+  const session = await context.newCDPSession(page);
+  const tap = async ([x, y]) => {
+    await session.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y, id: 1 }] });
+    await waitForFrames(page, 2);
+    await session.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await waitForFrames(page, 2);
+  };
+  await tap(await at([418, 490])); // SETTINGS
   await page.waitForTimeout(1000);
   await waitForFrames(page, 2);
+  await page.screenshot({ path: path.join(shotDir, 'phone-settings.png') });
   const before = await confirmed(page);
-  await page.touchscreen.tap(...await at([520 + 0.2 * 380, 240])); // a fifth along the music bar
+  await tap(await at([520 + 0.2 * 380, 240])); // a fifth along the music bar
   const chosen = await storedFloat(page, 'music');
   assert.ok(chosen > 0.1 && chosen < 0.3, `the tap set the music to a fifth (${chosen})`);
   await untilConfirmed(page, before);
 
-  const session = await context.newCDPSession(page);
-  await session.send('Page.crash').catch(() => {});
+  const crashed = page.waitForEvent('crash', { timeout: 15000 });
+  session.send('Page.crash').catch(() => {}); // answered by no one: the page is gone
+  await crashed;
   await page.close().catch(() => {});
   const again = await open(context, site.address);
   const kept = await storedFloat(again, 'music');
@@ -309,10 +327,10 @@ for (const [kind, said] of [['blocked', /another tab of the game holds/], ['hung
     await page.evaluate(() => { window.databaseBlocked = false; window.databaseHung = false; });
     await untilLine(page, /saved progress can be read again: reload/);
     assert.equal(await inDatabase(page, 'Cash'), had, 'the stored progress is as it was');
-    await page.reload();
-    await waitForFrames(page, 3);
-    assert.equal(await stored(page, 'Cash'), had, 'a reload plays with it');
     await page.close();
+    const reloaded = await open(context, site.address);
+    assert.equal(await stored(reloaded, 'Cash'), had, 'a reload plays with it');
+    await reloaded.close();
     await context.close();
   });
 }
@@ -419,6 +437,7 @@ test('the loading bar fills with the bytes on a slow link, and a failed download
   await page.close();
 
   const fresh = await browser.newContext({ ...phone, serviceWorkers: 'block' });
+  contexts.push(fresh);
   site.failing = 'index.wasm';
   const failed = await fresh.newPage();
   await failed.goto(site.address);

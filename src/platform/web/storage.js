@@ -186,14 +186,16 @@
       transaction.onerror = () => reject(transaction.error);
       transaction.onabort = () => reject(transaction.error || 'closed');
       const store = transaction.objectStore(database.store);
-      for (const [path, { record }] of records) store.put(record, path);
+      // The toolchain's optimiser takes no destructuring in a loop's head.
+      for (const file of records) store.put(file.record, file.path);
     })));
   }
 
   // --- The folder in memory -------------------------------------------------
 
   function loadInto(files) {
-    for (const [path, record] of files) {
+    for (const entry of files) {
+      const path = entry[0], record = entry[1];
       const parts = path.slice(folder.length + 1).split('/');
       let dir = folder;
       for (const part of parts.slice(0, -1)) {
@@ -218,7 +220,7 @@
       const info = FS.stat(path);
       if (FS.isDir(info.mode)) { changedFiles(path, out); continue; }
       if (state.written.get(path) !== stamp(info)) {
-        out.push([path, { stamp: stamp(info), record: { timestamp: info.mtime, mode: info.mode, contents: FS.readFile(path) } }]);
+        out.push({ path, stamp: stamp(info), record: { timestamp: info.mtime, mode: info.mode, contents: FS.readFile(path) } });
       }
     }
     return out;
@@ -233,7 +235,7 @@
     const records = changedFiles();
     if (!records.length) return state.failing ? probe() : Promise.resolve();
     state.writing = putAll(records).then(() => {
-      for (const [path, { stamp: written }] of records) state.written.set(path, written);
+      for (const file of records) state.written.set(file.path, file.stamp);
       state.confirmed++;
       Module.lanerushCopies = state.confirmed;
       state.retryIn = retryFirst;
