@@ -375,8 +375,8 @@ test('a new build replaces the old one whole, and the progress stays', async () 
   const { site, context } = await freshPhone(copy);
   const page = await open(context, site.address);
   await untilKeptOffline(page);
-  const had = await playerWithProgress(context, site.address);
   await page.close();
+  const had = await playerWithProgress(context, site.address);
 
   // The next build: its page, script and service worker all differ.
   const edit = (name, change) => fs.writeFileSync(path.join(copy, name), change(fs.readFileSync(path.join(copy, name), 'utf8')));
@@ -389,13 +389,23 @@ test('a new build replaces the old one whole, and the progress stays', async () 
   await next.goto(site.address);
   const marks = () => next.evaluate(() => [
     !!document.querySelector('meta[name=build-mark]'), typeof Module !== 'undefined' && Module.buildMark === 'next']);
-  for (let visit = 0; visit < 4; visit++) {
-    await waitForFrames(next, 3);
-    const [page, script] = await marks();
-    assert.equal(page, script, 'the page and its script come from one build');
-    if (page) break;
-    await next.reload();
+  // The visit finds the new build; it takes over before a game starts, or
+  // waits for the next visit when the game had started already.
+  const until = Date.now() + 40000;
+  for (;;) {
+    await next.waitForLoadState();
+    const [newPage, newScript] = await marks().catch(() => [false, false]);
+    if (newPage && newScript) break;
+    assert.ok(Date.now() < until, 'the new build took over in time');
+    const waiting = await next.evaluate(async () => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      return !!(registration && registration.waiting);
+    }).catch(() => false);
+    if (waiting) await next.reload();
+    else await next.waitForTimeout(200);
   }
+  await waitForFrames(next, 3);
+  assert.equal(...await marks(), 'the page and its script come from one build');
   assert.deepEqual(await marks(), [true, true], 'the new build took over');
   assert.equal(await stored(next, 'Cash'), had);
   const caches = await next.evaluate(() => caches.keys());
