@@ -335,6 +335,23 @@ for (const [kind, said] of [['blocked', /another tab of the game holds/], ['hung
   });
 }
 
+test('a version change from another tab: the game plays on and says why it no longer saves', async () => {
+  const { site, context } = await freshPhone();
+  const page = await open(context, site.address);
+  // A newer page of the same address takes the database to its own version.
+  const other = await context.newPage();
+  await other.goto(site.address + 'manifest.webmanifest');
+  await other.evaluate(() => new Promise((resolve, reject) => {
+    const request = indexedDB.open('/save', 22);
+    request.onsuccess = () => resolve();
+    request.onerror = () => reject(request.error);
+  }));
+  await untilLine(page, /not being saved: another tab of the game is changing/);
+  await earn(page, 50);
+  await untilLine(page, /not being saved: a newer version of the game holds/);
+  await waitForFrames(page, 3);
+});
+
 async function untilKeptOffline(page) {
   await page.waitForFunction(async () => {
     const registration = await navigator.serviceWorker.getRegistration();
