@@ -229,7 +229,13 @@ for (const [how, initScript] of [['with Web Locks', undefined], ['without Web Lo
 
 test('a volume set on the settings screen reaches the database at once and survives a crashed tab', async () => {
   const { site, context } = await freshPhone();
-  const page = await open(context, site.address);
+  const page = await open(context, site.address, {
+    initScript: () => {
+      window.persistAsked = 0;
+      const persist = navigator.storage.persist.bind(navigator.storage);
+      navigator.storage.persist = () => { window.persistAsked++; return persist(); };
+    },
+  });
   await page.waitForTimeout(1000);
   // Where the screen files put them at 1280x720, scaled to the phone's screen.
   const at = async ([x, y]) => {
@@ -254,6 +260,7 @@ test('a volume set on the settings screen reaches the database at once and survi
   const chosen = await storedFloat(page, 'music');
   assert.ok(chosen > 0.1 && chosen < 0.3, `the tap set the music to a fifth (${chosen})`);
   await untilConfirmed(page, before);
+  assert.equal(await page.evaluate(() => window.persistAsked), 1, 'the first tap asked to keep the storage, once');
 
   const crashed = page.waitForEvent('crash', { timeout: 15000 });
   session.send('Page.crash').catch(() => {}); // answered by no one: the page is gone
