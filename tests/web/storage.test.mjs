@@ -417,15 +417,17 @@ test('a new build replaces the old one whole, and the progress stays', async () 
   // waits for the next visit when the game had started already.
   const until = Date.now() + 40000;
   for (;;) {
-    await next.waitForLoadState();
+    await next.waitForLoadState().catch(() => {});
     const [newPage, newScript] = await marks().catch(() => [false, false]);
     if (newPage && newScript) break;
     assert.ok(Date.now() < until, 'the new build took over in time');
+    // Found only after this page's game started: the next visit takes it.
     const waiting = await next.evaluate(async () => {
       const registration = await navigator.serviceWorker.getRegistration();
-      return !!(registration && registration.waiting);
+      return !!(registration && registration.waiting) && typeof Module !== 'undefined' && !!Module.calledRun;
     }).catch(() => false);
-    if (waiting) await next.reload();
+    // The page may load itself again as the new build takes over: wait for no load.
+    if (waiting) await next.reload({ waitUntil: 'commit' }).catch(() => {});
     else await next.waitForTimeout(200);
   }
   await waitForFrames(next, 3);
