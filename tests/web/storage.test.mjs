@@ -411,21 +411,24 @@ test('a new build replaces the old one whole, and the progress stays', async () 
   const next = await context.newPage();
   next.on('pageerror', (error) => errors.push(error.message));
   await next.goto(site.address);
+  // A page in the middle of changing builds may never answer: ask again.
+  const within = (promise, fallback) => Promise.race([
+    promise.catch(() => fallback), new Promise((resolve) => setTimeout(() => resolve(fallback), 3000))]);
   const marks = () => next.evaluate(() => [
     !!document.querySelector('meta[name=build-mark]'), typeof Module !== 'undefined' && Module.buildMark === 'next']);
   // The visit finds the new build; it takes over before a game starts, or
   // waits for the next visit when the game had started already.
   const until = Date.now() + 40000;
   for (;;) {
-    await next.waitForLoadState().catch(() => {});
-    const [newPage, newScript] = await marks().catch(() => [false, false]);
+    await next.waitForLoadState('load', { timeout: 5000 }).catch(() => {});
+    const [newPage, newScript] = await within(marks(), [false, false]);
     if (newPage && newScript) break;
     assert.ok(Date.now() < until, 'the new build took over in time');
     // Found only after this page's game started: the next visit takes it.
-    const waiting = await next.evaluate(async () => {
+    const waiting = await within(next.evaluate(async () => {
       const registration = await navigator.serviceWorker.getRegistration();
       return !!(registration && registration.waiting) && typeof Module !== 'undefined' && !!Module.calledRun;
-    }).catch(() => false);
+    }), false);
     // The page may load itself again as the new build takes over: wait for no load.
     if (waiting) await next.reload({ waitUntil: 'commit' }).catch(() => {});
     else await next.waitForTimeout(200);
