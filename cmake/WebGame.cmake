@@ -21,15 +21,29 @@ set_property(SOURCE src/platform/desktop/DesktopPlatform.cpp APPEND
 
 set(web_shell ${CMAKE_SOURCE_DIR}/src/platform/web/index.html)
 set(web_library ${CMAKE_SOURCE_DIR}/src/platform/web/library.js)
+set(web_storage ${CMAKE_SOURCE_DIR}/src/platform/web/storage.js)
+# Not linked in, but drawn into the page's offline files after each link.
+set(web_offline ${CMAKE_SOURCE_DIR}/src/platform/web/service-worker.js
+                ${CMAKE_SOURCE_DIR}/src/platform/web/manifest.webmanifest
+                ${CMAKE_SOURCE_DIR}/cmake/WebOffline.cmake)
+list(JOIN web_offline ";" web_offline_list)
 set(web_font /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
 add_executable(lanerush src/app/web_main.cpp)
 set_target_properties(lanerush PROPERTIES OUTPUT_NAME index SUFFIX .html
-                                          LINK_DEPENDS "${web_shell};${web_library};${web_font}")
+                                          LINK_DEPENDS "${web_shell};${web_library};${web_storage};${web_font};${web_offline_list}")
 target_link_libraries(lanerush PRIVATE platform_web game)
 target_link_options(lanerush PRIVATE
   # The page is small and kept readable (the toolchain's minifier fails here).
   -sENVIRONMENT=web -sMINIFY_HTML=0 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1
-  -sEXPORTED_FUNCTIONS=_main,_lanerush_frames,_lanerush_first_frame_seconds,_lanerush_stored_int,_lanerush_stored_float,_lanerush_tilt,_lanerush_tagged_position
+  -sEXPORTED_FUNCTIONS=_main,_lanerush_frames,_lanerush_first_frame_seconds,_lanerush_stored_int,_lanerush_stored_float,_lanerush_tilt,_lanerush_tagged_position,_lanerush_save,_lanerush_hand_over,_lanerush_store_add_int
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
-  -lidbfs.js --js-library ${web_library} --shell-file ${web_shell}
+  --pre-js ${web_storage} --js-library ${web_library} --shell-file ${web_shell}
   --preload-file ${web_font}@/data/fonts/DejaVuSans-Bold.ttf)
+
+# Installable and kept offline: see cmake/WebOffline.cmake.
+find_program(RSVG_CONVERT rsvg-convert REQUIRED)
+add_custom_command(TARGET lanerush POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DOUT=$<TARGET_FILE_DIR:lanerush> -DSOURCE=${CMAKE_SOURCE_DIR}/src/platform/web
+          -DICON=${CMAKE_SOURCE_DIR}/data/desktop/io.github.lanerush.LaneRush.svg -DRSVG=${RSVG_CONVERT}
+          -P ${CMAKE_SOURCE_DIR}/cmake/WebOffline.cmake
+  COMMENT "Adding the manifest, icons and service worker")

@@ -65,6 +65,11 @@ void step(void*) {
             page_game->set_touch_density(static_cast<float>(emscripten_get_device_pixel_ratio()));
         }
         page_game->frame();
+        // The rules leave some writes (the volumes, a video's cash) to a later
+        // flush; a page may end at any moment, so they are kept each frame.
+        if (page_game->store().has_unsaved_changes()) {
+            page_game->store().flush();
+        }
     } catch (const std::exception& error) {
         engine::log_error("The game stopped: {}", error.what());
         emscripten_cancel_main_loop();
@@ -190,6 +195,15 @@ EMSCRIPTEN_KEEPALIVE int lanerush_stored_int(const char* key) {
     return platform::page_game ? platform::page_game->store().get_int(key) : 0;
 }
 
+// An earning as the game books one: added, then saved.
+EMSCRIPTEN_KEEPALIVE void lanerush_store_add_int(const char* key, int amount) {
+    if (platform::page_game) {
+        auto& store = platform::page_game->store();
+        store.set_int(key, store.get_int(key) + amount);
+        store.flush();
+    }
+}
+
 EMSCRIPTEN_KEEPALIVE double lanerush_stored_float(const char* key) {
     return platform::page_game ? platform::page_game->store().get_float(key) : 0;
 }
@@ -264,5 +278,19 @@ EMSCRIPTEN_KEEPALIVE const char* lanerush_label(const char* name) {
 
 EMSCRIPTEN_KEEPALIVE double lanerush_tilt() {
     return platform::page_game ? platform::page_game->input().acceleration().x : 0;
+}
+
+// The page's storage: a save asked for as the page goes away, and a save
+// before another tab takes the progress over (the run pauses as when hidden).
+EMSCRIPTEN_KEEPALIVE void lanerush_save() {
+    if (platform::page_game) {
+        platform::page_game->store().flush();
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE void lanerush_hand_over() {
+    if (platform::page_game) {
+        platform::page_game->focus_lost();
+    }
 }
 }

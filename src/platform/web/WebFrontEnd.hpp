@@ -5,15 +5,16 @@
 namespace platform {
 
 // The game in a browser's page: the desktop front end in a WebGL 2 canvas,
-// stepped by the page's frame loop. Progress lives in /save, a folder the
-// page keeps in the browser's database: it is read back before the game
-// starts, and copied there after each write of the progress file. A page
-// that is hidden pauses the run and saves; the phone's motion sensor steers.
-// A page held upright, or one whose WebGL context the browser took away, is
-// covered: the run pauses and the game waits, and a context given back has
-// every GPU resource made anew. Controls keep inside the page's safe-area
-// insets and take touches a finger wide; the 3D view is drawn at pixel ratio
-// 2 at most, lower while frames come late.
+// stepped by the page's frame loop. Progress lives in /save, a folder in
+// memory that the page's storage.js fills from the browser's database before
+// the game starts and copies back after each write of the progress file,
+// while this page owns the progress. A page that is hidden pauses the run and
+// saves; the phone's motion sensor steers. A page held upright, or one whose
+// WebGL context the browser took away, is covered: the run pauses and the
+// game waits, and a context given back has every GPU resource made anew.
+// Controls keep inside the page's safe-area insets and take touches a finger
+// wide; the 3D view is drawn at pixel ratio 2 at most, lower while frames
+// come late.
 class WebFrontEnd {
 public:
     // The folder the page keeps; the page mounts it before main() runs.
