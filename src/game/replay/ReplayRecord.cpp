@@ -55,6 +55,12 @@ std::vector<AnimationRecord> ReplayRecord::read_parameters() const {
     return records;
 }
 
+Frame ReplayRecord::live_frame() const {
+    auto& object = game_object();
+    return Frame(object.handle(), object.position(), object.rotation(), object.local_scale(),
+                 read_parameters());
+}
+
 void ReplayRecord::on_update() {
     if (Game::Game_Mode() != Game::Game_Modes::RECORD || !oynatici) {
         return;
@@ -81,26 +87,36 @@ void ReplayRecord::fill_missed_ticks(const Frame& now) {
     }
 }
 
-// The rules go on running during a replay, and some move their objects
-// after the controller has played them (traffic drives in the late tick):
-// the snapshot shown has the last word before the frame is drawn.
-void ReplayRecord::on_late_update() {
-    const int index = std::exchange(shown_index, -1);
-    if (Game::Game_Mode() == Game::Game_Modes::RECORD || index < 0 || index >= lenght) {
-        return;
-    }
-    const Frame& frame = frames.at(index);
-    auto& object = game_object();
-    object.set_position(frame.Position());
-    object.set_rotation(frame.Rotation());
-    object.set_local_scale(frame.Scale_());
-}
-
 void ReplayRecord::catch_up() {
     if (lenght == 0 || !oynatici) {
         return;
     }
     fill_missed_ticks(frames.at(lenght - 1));
+}
+
+void ReplayRecord::begin_watch() {
+    if (lenght == 0 || kept) {
+        return;
+    }
+    auto& object = game_object();
+    kept = Kept{object.local_position(), object.local_rotation(), object.local_scale(),
+                object.active_self(), read_parameters()};
+    frames.replace_newest(live_frame());
+    // A paused run has switched its car off; the replay shows it all the same.
+    object.set_active(true);
+}
+
+void ReplayRecord::end_watch() {
+    if (!kept) {
+        return;
+    }
+    auto& object = game_object();
+    object.set_local_position(kept->position);
+    object.set_local_rotation(kept->rotation);
+    object.set_local_scale(kept->scale);
+    restore_parameters(kept->parameters);
+    object.set_active(kept->active);
+    kept.reset();
 }
 
 void ReplayRecord::Ekle(Frame frame) {
@@ -146,10 +162,13 @@ void ReplayRecord::Play() {
     if (!frame) {
         engine::log_info("REplay bitti");
         Game::Game_Mode(Game::Game_Modes::PAUSE);
+        // Running out leaves the object on its newest pose, not a step short.
+        if (lenght > 0) {
+            apply(frames.at(lenght - 1));
+        }
         return;
     }
     apply(*frame);
-    shown_index = frame_index;
 }
 
 void ReplayRecord::apply(const Frame& frame) {
@@ -157,11 +176,15 @@ void ReplayRecord::apply(const Frame& frame) {
     object.set_position(frame.Position());
     object.set_rotation(frame.Rotation());
     object.set_local_scale(frame.Scale_());
+    restore_parameters(frame.Animation_Records());
+}
+
+void ReplayRecord::restore_parameters(const std::vector<AnimationRecord>& records) {
     auto* animator = animasyon.get();
     if (!animator) {
         return;
     }
-    for (const auto& record : frame.Animation_Records()) {
+    for (const auto& record : records) {
         if (!animator->has_parameter(record.Name())) {
             continue;
         }

@@ -51,9 +51,10 @@ TEST_F(ReplayPlayerTest, EscapeOpensOnTheOldestThenClosesOnTheNewestAndRecording
     EXPECT_EQ(time_scale(), 1.0f);
     EXPECT_TRUE(logged("exit btn"));
 
+    // No time passed while the replay was open.
     ticks(1);
     EXPECT_EQ(record.Lenght(), 12);
-    EXPECT_EQ(held_x(record, 11), 13.0f);
+    EXPECT_EQ(held_x(record, 11), 12.0f);
 }
 
 TEST_F(ReplayPlayerTest, ZoomStepsBeforeTestingSoItEndsUpToOneStepPastTheLimits) {

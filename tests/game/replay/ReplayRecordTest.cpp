@@ -81,7 +81,7 @@ TEST_F(ReplayRecordTest, RunningPastTheNewestPausesOnItAndTheNextCallShowsItAgai
     EXPECT_EQ(mode(), Mode::PAUSE);
     EXPECT_EQ(record.GetFrame(), 4);
     EXPECT_TRUE(logged("REplay bitti"));
-    EXPECT_EQ(x_of(record), -3.0f) << "nothing shown on the call that ran past";
+    EXPECT_EQ(x_of(record), 5.0f) << "running out leaves it on the newest";
 
     record.Play();
     EXPECT_EQ(record.GetFrame(), 4);
