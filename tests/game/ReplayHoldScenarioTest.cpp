@@ -62,6 +62,26 @@ TEST(ReplayHoldScenario, AReplayLeftOpenAMinuteAtItsEndChangesNothingInTheRun) {
     EXPECT_EQ(replays.at(1)["camera"]["index"], 0);
 }
 
+TEST(ReplayHoldScenario, ClosingGivesBackTheRunsCameraAndCamCyclesItAsBefore) {
+    const auto replays = testing_support::lines_of_kind(
+        testing_support::play_scenario_file("replay_camera_given_back.scenario"), "replay");
+    ASSERT_EQ(replays.size(), 4u);
+    struct Case {
+        const char* when;
+        const char* drawing;
+        double field_of_view;
+    };
+    const Case cases[] = {{"in the run", "Main Camera", 60},
+                          {"watched from above, zoomed", "Replay Above Camera", 50},
+                          {"closed", "Main Camera", 60},
+                          {"after CAM", "Hood Camera", 60}};
+    for (std::size_t i = 0; i < replays.size(); ++i) {
+        EXPECT_EQ(replays[i]["drawing"], cases[i].drawing) << cases[i].when;
+        EXPECT_EQ(replays[i]["camera"]["field_of_view"], cases[i].field_of_view) << cases[i].when;
+    }
+    EXPECT_EQ(replays[2]["camera"]["index"], 0) << "V starts again from the chase camera";
+}
+
 // The weave of one minute of one-way traffic: steering presses of 37 ticks
 // every four seconds from 14 s on, past close calls and new traffic.
 std::map<long long, std::vector<std::string>> weave(long long end) {
