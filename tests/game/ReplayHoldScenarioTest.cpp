@@ -82,6 +82,36 @@ TEST(ReplayHoldScenario, ClosingGivesBackTheRunsCameraAndCamCyclesItAsBefore) {
     EXPECT_EQ(replays[2]["camera"]["index"], 0) << "V starts again from the chase camera";
 }
 
+int shown_traffic(const json& replay) {
+    int shown = 0;
+    for (const auto& recorder : replay["recorders"]) {
+        const std::string name = recorder["object"];
+        shown += name.starts_with("Traffic") && recorder["shown"].get<bool>() ? 1 : 0;
+    }
+    return shown;
+}
+
+TEST(ReplayHoldScenario, TheResultsReplayShowsTheTrafficThatWasThereAndStoresNothing) {
+    const auto lines = testing_support::play_scenario_file("results_replay.scenario");
+    ASSERT_TRUE(lines.front()["fields"]["IsGameOver"].get<bool>());
+    const auto replays = testing_support::lines_of_kind(lines, "replay");
+    ASSERT_EQ(replays.size(), 3u);
+    struct Case {
+        const char* when;
+        bool traffic_shown;
+    };
+    const Case cases[] = {{"ten seconds back, before the crash", true},
+                          {"after the results cleared the road", false},
+                          {"closed", false}};
+    for (std::size_t i = 0; i < replays.size(); ++i) {
+        EXPECT_EQ(shown_traffic(replays[i]) > 0, cases[i].traffic_shown) << cases[i].when;
+    }
+    EXPECT_GE(shown_traffic(replays[0]), 5);
+    const auto stores = testing_support::lines_of_kind(lines, "store");
+    ASSERT_EQ(stores.size(), 2u);
+    EXPECT_EQ(stores[1]["values"], stores[0]["values"]);
+}
+
 // The weave of one minute of one-way traffic: steering presses of 37 ticks
 // every four seconds from 14 s on, past close calls and new traffic.
 std::map<long long, std::vector<std::string>> weave(long long end) {

@@ -20,6 +20,7 @@ void ReplayPlayer::on_create() {
 void ReplayPlayer::on_update() {
     if (Game::Game_Mode() == Mode::RECORD) {
         ++recording_ticks_;
+        retire_stand_ins();
     }
     handle_keys();
     if (Game::Game_Mode() != Mode::RECORD) {
@@ -32,6 +33,16 @@ void ReplayPlayer::on_update() {
         Game::Game_Mode(Mode::RECORD);
         world().set_time_scale(1.0f);
         end_watch();
+    }
+}
+
+// A stand-in whose every snapshot is from after its object left shows
+// nothing any more.
+void ReplayPlayer::retire_stand_ins() {
+    for (auto* record : recorders()) {
+        if (record->stand_in() && recording_ticks_ - record->left_at() >= max_lenght) {
+            world().destroy(record->game_object());
+        }
     }
 }
 

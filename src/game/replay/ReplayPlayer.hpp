@@ -73,6 +73,7 @@ private:
     void show_controls(bool shown);
     void begin_watch();
     void end_watch();
+    void retire_stand_ins();
 
     // Weak, as handles are; a copied controller keeps pointing at the
     // originals' recorders, which is all a copy could mean.

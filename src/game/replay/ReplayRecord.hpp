@@ -39,6 +39,13 @@ public:
     void begin_watch();
     void end_watch();
 
+    // A recorder whose object left the run leaves in its place a stand-in
+    // that looks the same and keeps its snapshots, hidden but for replays,
+    // so a replay still shows every car and pickup that was there.
+    bool stand_in() const { return stand_in_; }
+    // The controller's recording tick when the object left the run.
+    long long left_at() const { return left_at_; }
+
     // The snapshot at an index, oldest first; for readouts and tests.
     const Frame& held(int index) const { return frames.at(index); }
 
@@ -58,6 +65,8 @@ private:
     int lenght = 0;
     int frame_index = -1;
     Frame live_frame() const;
+    void leave_stand_in(ReplayPlayer& player);
+    void adopt(ReplayRecord& original, ReplayPlayer& player);
 
     // The controller's recording tick of the newest snapshot.
     long long recorded_tick = 0;
@@ -70,6 +79,8 @@ private:
         std::vector<AnimationRecord> parameters;
     };
     std::optional<Kept> kept;
+    bool stand_in_ = false;
+    long long left_at_ = 0;
 };
 
 } // namespace game

@@ -30,6 +30,8 @@ ordered_json describe_recorder(const ReplayRecord& record) {
     line["frame_index"] = record.GetFrame();
     line["at_oldest"] = stands_at(record, 0);
     line["at_newest"] = stands_at(record, record.Lenght() - 1);
+    line["shown"] = record.game_object().active_in_hierarchy();
+    line["stand_in"] = record.stand_in();
     return line;
 }
 
