@@ -180,6 +180,28 @@ TEST_F(ReplayPlayerTest, TheSliderFollowsTheLastRegisteredRecorder) {
     EXPECT_EQ(longer.GetFrame(), 3);
 }
 
+// Watching holds the run and gives it back as it was: opened while the
+// revive offer stops time, the replay closes onto a stopped clock again.
+TEST_F(ReplayPlayerTest, ClosingGivesBackTheTimeScaleAndTheRunMovesOnlyOutsideTheWatch) {
+    auto& record = recorded("Car");
+    controller(100);
+    ticks(10);
+    world().set_time_scale(0.0f);
+    player->replayEvent();
+    EXPECT_TRUE(world().held());
+    ticks(30);
+    EXPECT_EQ(time_scale(), 0.0f) << "playback ran out and paused";
+    player->replayEvent();
+    ticks(1);
+    EXPECT_EQ(time_scale(), 0.0f) << "the run's own scale, not the replay's";
+    EXPECT_EQ(x_of(record), 10.0f) << "back where the watch found it";
+    // Opened between ticks, the run goes on from the start of the next.
+    world().set_time_scale(1.0f);
+    ticks(1);
+    EXPECT_FALSE(world().held());
+    EXPECT_EQ(x_of(record), 11.0f) << "no tick of the run went by while watched";
+}
+
 // A recorded object that leaves the run (a car passed, the traffic cleared
 // at the end) leaves a stand-in with its snapshots: replays show it while it
 // was there, nothing else does, and it goes once all it holds is later.
