@@ -1,6 +1,7 @@
 // The replay in a window: a run crashes, Escape opens the replay, and the
 // replay's controls and cameras reach the screen; F3 shows the frame-rate
-// readouts. Screenshots go to the build's screenshot folder.
+// readouts; once the run is over the results' replay shows its traffic. Screenshots go to the
+// build's screenshot folder.
 #include "WindowSupport.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/ui/GuiOverlay.hpp"
@@ -110,6 +111,19 @@ TEST(ReplayWindow, ACrashIsWatchedThroughTheReplaysControlsAndCameras) {
     EXPECT_FALSE(player->cnvs->active_self());
     EXPECT_EQ(game::Game::Game_Mode(), game::Game::Game_Modes::RECORD);
     tap(*desktop, engine::Key::F3);
+
+    // The results' replay: the road with the traffic that was on it.
+    for (int i = 0; i < 600 && !run->IsGameOver; ++i) {
+        desktop->frame();
+    }
+    ASSERT_TRUE(run->IsGameOver);
+    player->replayEvent();
+    for (int i = 0; i < 240; ++i) {
+        desktop->frame();
+    }
+    save(*desktop, "replay-from-the-results.png");
+    player->replayEvent();
+    desktop->frame();
 }
 
 } // namespace

@@ -27,6 +27,7 @@ TEST(ReplayScenario, TheCrashIsWatchedFromTenSecondsBackToTheEndAndEveryObjectRe
     const auto replays = testing_support::lines_of_kind(lines, "replay");
     ASSERT_EQ(replays.size(), 10u);
     ASSERT_EQ(lines.front()["fields"]["LevelFailed"], 1);
+    EXPECT_EQ(replays[0]["camera"]["object"], "Main Camera");
 
     const auto& opened = replays[0];
     EXPECT_TRUE(opened["open"].get<bool>());
@@ -67,12 +68,14 @@ TEST(ReplayScenario, TheCrashIsWatchedFromTenSecondsBackToTheEndAndEveryObjectRe
     EXPECT_EQ(replays[6]["camera"]["field_of_view"], 45.0) << "Z from 50";
     EXPECT_EQ(replays[7]["camera"]["field_of_view"], 50.0) << "the zoom-out button";
 
+    // Closing put every object back where the run stood, and the rest of
+    // that tick already ran on from there.
     for (const auto* closed : {&replays[8], &replays[9]}) {
         EXPECT_FALSE((*closed)["open"].get<bool>());
         EXPECT_EQ((*closed)["mode"], "RECORD");
         EXPECT_EQ((*closed)["time_scale"], 1.0);
-        EXPECT_TRUE(every_recorder(*closed, "at_newest"));
     }
+    EXPECT_EQ(cursor(replays[8]), 599);
 }
 
 } // namespace

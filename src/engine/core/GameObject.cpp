@@ -118,6 +118,15 @@ GameObject& GameObject::root() {
     return *object;
 }
 
+bool GameObject::runs_while_held() const {
+    for (const GameObject* object = this; object; object = object->parent_) {
+        if (object->runs_while_held_) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool GameObject::is_descendant_of(const GameObject& ancestor) const {
     for (const GameObject* object = this; object; object = object->parent_) {
         if (object == &ancestor) {

@@ -47,6 +47,10 @@ public:
     bool active_in_hierarchy() const { return active_in_hierarchy_; }
     void set_active(bool active);
     bool is_destroyed() const { return pending_destroy_; }
+    // Whether this object and its children go on ticking while the world
+    // is held (World::hold): the controls that watch a held run.
+    void set_runs_while_held(bool runs) { runs_while_held_ = runs; }
+    bool runs_while_held() const;
 
     // Transform hierarchy.
     GameObject* parent() const { return parent_; }
@@ -146,6 +150,7 @@ private:
     bool pending_destroy_ = false;
     bool destroy_notified_ = false;
     bool keep_alive_ = false;
+    bool runs_while_held_ = false;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     glm::vec3 local_position_{0.0f};

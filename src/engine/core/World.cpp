@@ -377,6 +377,11 @@ void World::run_hook(HookList list, void (Component::*hook)()) {
         }
         last = next->key;
         Component& component = *next->component;
+        now_.after_component = true;
+        now_.component = last;
+        if (holds(component)) {
+            continue;
+        }
         ensure_started(component);
         if (hooked && (component.listed_ & bit)) {
             (component.*hook)();
@@ -410,6 +415,12 @@ void World::advance_clock(double real_tick_time) {
     const double real = std::max(0.0, real_tick_time);
     time_.unscaled_delta_time = static_cast<float>(real);
     time_.realtime_since_startup += real;
+    if (held_) {
+        held_real_time_ += real;
+        scaled_frame_time_ = 0;
+        time_.delta_time = 0;
+        return;
+    }
     scaled_frame_time_ = std::min(real, Time::max_frame_time) * time_.time_scale;
     time_.delta_time = static_cast<float>(scaled_frame_time_);
     time_.time += scaled_frame_time_;
@@ -442,6 +453,9 @@ void World::advance_clock(double real_tick_time) {
 // 12. deferred destroys and a requested scene load, for what 10 and 11 asked
 // Within a phase: scene order of objects, then component order on each. A
 // component that has not started yet starts just before its first tick.
+// While the world is held (hold()), a tick runs only the components of
+// objects that run while held; the rest of the tick order waits, from the
+// point where the hold began to that point in the tick where it ends.
 int World::run_frame(double real_frame_time) {
     ClassValues::Scope values_scope(class_values_);
     const int ticks = tick_clock_.advance(real_frame_time);
@@ -460,18 +474,22 @@ void World::step(double real_frame_time) {
 
 void World::tick(double real_tick_time) {
     begin_tick_poses();
+    enter_phase(TickPhase::clock);
     advance_clock(real_tick_time);
+    enter_phase(TickPhase::systems);
     for (auto& system : systems_) {
         system->begin_frame(*this);
     }
+    enter_phase(TickPhase::starts);
     start_pending();
 
     // Owed in double precision: a float frame time of 0.02 s is a hair short
     // of the step and would skip a step now and then.
+    enter_phase(TickPhase::fixed_steps);
     fixed_time_owed_ += scaled_frame_time_;
     int steps = 0;
     const float frame_delta = time_.delta_time;
-    while (fixed_time_owed_ + time_epsilon >= Time::fixed_step &&
+    while (!held_ && fixed_time_owed_ + time_epsilon >= Time::fixed_step &&
            steps < max_fixed_steps_per_frame) {
         fixed_time_owed_ -= Time::fixed_step;
         ++steps;
@@ -486,10 +504,15 @@ void World::tick(double real_tick_time) {
     }
     fixed_time_owed_ = std::min(fixed_time_owed_, Time::fixed_step);
 
+    enter_phase(TickPhase::late_starts);
     start_pending();
+    enter_phase(TickPhase::update);
     run_hook(update_list, &Component::on_update);
+    enter_phase(TickPhase::invokes);
     run_invokes();
+    enter_phase(TickPhase::routines);
     run_routines(false);
+    enter_phase(TickPhase::late_update);
     run_hook(late_update_list, &Component::on_late_update);
     finish_tick();
     for (auto& system : systems_) {
@@ -498,6 +521,7 @@ void World::tick(double real_tick_time) {
 }
 
 void World::draw_pass(double real_frame_time) {
+    enter_phase(TickPhase::drawing);
     time_.display_delta_time = static_cast<float>(std::max(0.0, real_frame_time));
     ++time_.displayed_frame_count;
     for (auto& system : systems_) {
@@ -506,6 +530,90 @@ void World::draw_pass(double real_frame_time) {
     run_drawing_hook();
     run_routines(true);
     finish_tick();
+    // Between displayed frames is the start of the next tick.
+    now_ = TickPoint{};
+}
+
+// ---------------------------------------------------------------- holding
+
+void World::hold() {
+    if (held_) {
+        release_pending_ = false;
+        return;
+    }
+    held_ = true;
+    release_pending_ = false;
+    held_real_time_ = 0;
+    held_delta_time_ = time_.delta_time;
+    // A hold asked for while drawing begins with the next tick.
+    hold_point_ = now_.phase == TickPhase::drawing ? TickPoint{} : now_;
+}
+
+namespace {
+
+// Whether the tick order at `now` has come to `point` again (or past it).
+bool reached(const auto& now, const auto& point) {
+    if (now.phase != point.phase) {
+        return now.phase > point.phase;
+    }
+    if (!point.after_component) {
+        return true;
+    }
+    return now.after_component && point.component < now.component;
+}
+
+} // namespace
+
+void World::release_hold() {
+    release_pending_ = held_;
+    // Past the point in this tick already: it comes round in the next one.
+    const bool at_point = now_.phase == hold_point_.phase &&
+                          now_.after_component == hold_point_.after_component &&
+                          now_.component == hold_point_.component;
+    release_next_tick_ = held_ && !at_point && reached(now_, hold_point_);
+}
+
+void World::enter_phase(TickPhase phase) {
+    now_ = TickPoint{phase, false, {}};
+    if (phase == TickPhase::clock) {
+        release_next_tick_ = false;
+    }
+    if (held_ && release_pending_ && !release_next_tick_ && reached(now_, hold_point_)) {
+        end_hold();
+    }
+}
+
+bool World::holds(const Component& component) {
+    if (!held_ || component.owner_->runs_while_held()) {
+        return false;
+    }
+    if (release_pending_ && !release_next_tick_ && reached(now_, hold_point_)) {
+        end_hold();
+        return false;
+    }
+    return true;
+}
+
+bool World::holds_owner(const Handle<Component>& owner) {
+    const Component* component = owner.get();
+    return component && holds(*component);
+}
+
+void World::end_hold() {
+    held_ = false;
+    release_pending_ = false;
+    // The rest of the tick the hold cut short runs with that tick's time.
+    if (hold_point_.phase != TickPhase::clock) {
+        time_.delta_time = held_delta_time_;
+    }
+    for (auto& entry : routines_) {
+        const Component* owner = entry.owner.get();
+        if (entry.wait.kind == Wait::Kind::RealSeconds && owner &&
+            !owner->owner_->runs_while_held()) {
+            entry.until += held_real_time_;
+        }
+    }
+    held_real_time_ = 0;
 }
 
 void World::finish_tick() {
@@ -558,7 +666,7 @@ void World::run_invokes() {
         for (int round = 0; round < max_invoke_catch_up; ++round) {
             auto& entry = invokes_[i];
             Component* owner = entry.owner.get();
-            if (!owner || time_.time + time_epsilon < entry.next) {
+            if (!owner || holds(*owner) || time_.time + time_epsilon < entry.next) {
                 break;
             }
             const std::string method = entry.method;
@@ -643,6 +751,9 @@ void World::run_routines(bool end_of_frame) {
             auto& entry = routines_[i];
             if (entry.cancelled || !entry.owner) {
                 entry.cancelled = true;
+                continue;
+            }
+            if (holds_owner(entry.owner)) {
                 continue;
             }
             const bool waits_for_end = entry.wait.kind == Wait::Kind::EndOfFrame;
@@ -800,6 +911,8 @@ bool World::open_scene(std::string_view name) {
 }
 
 void World::perform_scene_load(const std::string& name) {
+    held_ = false;
+    release_pending_ = false;
     for (auto& object : objects_) {
         if (!object->root().keep_alive_) {
             object->note_taking_part_change();

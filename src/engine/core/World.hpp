@@ -92,6 +92,16 @@ public:
     const Time& time() const { return time_; }
     void set_time_scale(float scale);
     Random& random() { return random_; }
+
+    // Holds the run still: until the hold is released, only components of
+    // objects that run while held tick; for the rest no game time passes
+    // (no fixed steps, contacts, routines or delayed calls, and real-time
+    // waits are put back by the time held). A hold starts at once; its
+    // release takes effect when the tick order next reaches the point where
+    // the hold began, so the run goes on as if the held ticks had not been.
+    void hold();
+    void release_hold();
+    bool held() const { return held_; }
     // The components' class-wide values of this world; they go back to their
     // first values at each scene load or only with a new world (ResetAt).
     ClassValues& class_values() { return class_values_; }
@@ -204,6 +214,28 @@ private:
     void draw_pass(double real_frame_time);
     void finish_tick();
     void begin_tick_poses();
+    // The places of a tick in its order, for where a hold began.
+    enum class TickPhase : std::uint8_t {
+        clock,
+        systems,
+        starts,
+        fixed_steps,
+        late_starts,
+        update,
+        invokes,
+        routines,
+        late_update,
+        drawing
+    };
+    struct TickPoint {
+        TickPhase phase = TickPhase::clock;
+        bool after_component = false;
+        ComponentKey component{};
+    };
+    void enter_phase(TickPhase phase);
+    bool holds(const Component& component);
+    bool holds_owner(const Handle<Component>& owner);
+    void end_hold();
 
     // First, so that it is made before and outlives every object.
     ClassValues class_values_;
@@ -235,6 +267,13 @@ private:
     TickClock tick_clock_;
     Time time_;
     Random random_;
+    bool held_ = false;
+    bool release_pending_ = false;
+    bool release_next_tick_ = false;
+    TickPoint hold_point_;
+    TickPoint now_;
+    double held_real_time_ = 0;
+    float held_delta_time_ = 0;
 };
 
 template <class T> std::vector<T*> World::find_components(bool include_inactive) const {

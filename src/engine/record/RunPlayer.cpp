@@ -7,18 +7,58 @@
 #include "engine/services/Device.hpp"
 #include "engine/services/Store.hpp"
 
+#include <exception>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 namespace engine {
+namespace {
+
+std::string kind_of(const std::filesystem::file_status& status) {
+    using std::filesystem::file_type;
+    switch (status.type()) {
+    case file_type::directory:
+        return "a folder";
+    case file_type::fifo:
+        return "a pipe";
+    case file_type::character:
+    case file_type::block:
+        return "a device";
+    case file_type::socket:
+        return "a socket";
+    default:
+        return "not a file";
+    }
+}
+
+} // namespace
 
 std::pair<std::optional<RunRecording>, std::string>
 RunPlayer::load(const std::filesystem::path& file, std::string_view game_version) {
+    std::error_code error;
+    const auto status = std::filesystem::status(file, error);
+    if (error || !std::filesystem::exists(status)) {
+        return {std::nullopt, "cannot read " + file.string()};
+    }
+    // A folder cannot be read as one, and a pipe or a device may never end.
+    if (!std::filesystem::is_regular_file(status)) {
+        return {std::nullopt,
+                file.string() + " is refused: it is not a regular file (" + kind_of(status) + ")"};
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         return {std::nullopt, "cannot read " + file.string()};
     }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    try {
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::exception&) {
+        return {std::nullopt, "cannot read " + file.string()};
+    }
+    if (in.bad()) {
+        return {std::nullopt, "cannot read " + file.string()};
+    }
     auto [run, refusal] = RunRecording::decode(bytes);
     if (!run) {
         return {std::nullopt, file.string() + " is refused: " + refusal.reason};

@@ -92,6 +92,10 @@ void RunRecorder::focus_lost() {
 RunRecording RunRecorder::recording() const {
     RunRecording whole = run_;
     whole.ad_reports = *ad_reports_;
+    // The last frames after the last regular digest are proven too.
+    if (frames_ > 0 && (whole.checks.empty() || whole.checks.back().frame != frames_)) {
+        whole.checks.push_back({frames_, StateDigest::take(world_, run_state_)});
+    }
     return whole;
 }
 

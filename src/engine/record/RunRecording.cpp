@@ -437,6 +437,8 @@ const char* RunRecording::part_name(int part) {
         return "stored values";
     case Clock:
         return "clock";
+    case Cameras:
+        return "cameras";
     default:
         return "unknown part";
     }
@@ -474,6 +476,7 @@ std::string RunRecording::encode() const {
         out.text(key);
         write_store_value(out, value);
     }
+    out.varint(checks.size());
     std::uint32_t time = 0;
     for (const auto& frame : frames) {
         for (const auto& event : frame.events) {
@@ -514,6 +517,34 @@ std::string RunRecording::encode() const {
     return std::move(out.bytes());
 }
 
+std::uint64_t RunRecording::checks_for(std::uint64_t frames) {
+    const std::uint64_t regular = frames / check_every;
+    return regular + (frames % check_every == 0 ? 0 : 1);
+}
+
+namespace {
+
+// A recording proves its whole run only with every digest it was made with.
+std::optional<std::string> missing_checks(const RunRecording& run, std::uint64_t stated) {
+    const std::uint64_t held = run.checks.size();
+    if (held != stated) {
+        return "it is damaged (it holds " + std::to_string(held) + " of the " +
+               std::to_string(stated) + " state digests its header counts)";
+    }
+    const std::uint64_t frames = run.frame_count();
+    if (held < RunRecording::checks_for(frames)) {
+        return "it is damaged (" + std::to_string(frames) + " frames need " +
+               std::to_string(RunRecording::checks_for(frames)) + " state digests, and it has " +
+               std::to_string(held) + ")";
+    }
+    if (frames > 0 && run.checks.back().frame != frames) {
+        return "it is damaged (it has no state digest of its last frame)";
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::pair<std::optional<RunRecording>, RunRecording::Refusal>
 RunRecording::decode(std::string_view bytes) {
     auto refuse = [](std::string why) {
@@ -532,6 +563,7 @@ RunRecording::decode(std::string_view bytes) {
     RunRecording run;
     Reader in(bytes.substr(magic.size() + 2));
     read_header(in, run);
+    const std::uint64_t stated_checks = in.varint();
     std::size_t end_offset = 0;
     const std::uint64_t stated_frames = read_records(in, run, end_offset);
     const std::uint32_t stated_crc = in.fixed32();
@@ -547,6 +579,9 @@ RunRecording::decode(std::string_view bytes) {
     }
     if (stated_frames != run.frame_count()) {
         return refuse("it is damaged (its frame count does not match)");
+    }
+    if (auto missing = missing_checks(run, stated_checks)) {
+        return refuse(*missing);
     }
     (void)end_offset;
     return {std::move(run), {}};

@@ -21,15 +21,15 @@ namespace engine {
 //
 // The file: "LRUN", a 16-bit format version, then the header (the game's
 // version, the seed, the scene, the launch options, the store's values at
-// the start) and a stream of tagged records: input events, frame ends (the
-// frame time in 1/60000 s as a difference from the frame before, or a count
-// of frames that repeat the last one with no events), ad-service reports,
-// network answers and state digests; an end record with the frame count and
-// a CRC-32 of all before it. Numbers are little-endian varints, floats their
-// bits. A steady frame costs a fraction of a byte; see the README for the
-// size of a minute of play.
+// the start, the number of state digests) and a stream of tagged records: input events, frame ends
+// (the frame time in 1/60000 s as a difference from the frame before, or a count of frames that
+// repeat the last one with no events), ad-service reports, network answers and state digests (one
+// every `check_every` frames and one of the last frame, so the whole run is proven); an end record
+// with the frame count and a CRC-32 of all before it. Numbers are little-endian varints, floats
+// their bits. A steady frame costs a fraction of a byte; see the README for the size of a minute of
+// play.
 struct RunRecording {
-    static constexpr std::uint16_t format_version = 1;
+    static constexpr std::uint16_t format_version = 2;
     static constexpr int check_every = 60;
     // Frame times are kept in these units, and a recorded run is fed exactly
     // the time its file says.
@@ -70,7 +70,7 @@ struct RunRecording {
     };
 
     // The parts of a state digest, in file order.
-    enum Part { Objects, Run, Random, Store, Clock, PartCount };
+    enum Part { Objects, Run, Random, Store, Clock, Cameras, PartCount };
     static const char* part_name(int part);
     using Digest = std::array<std::uint32_t, PartCount>;
     struct Check {
@@ -91,6 +91,8 @@ struct RunRecording {
     std::vector<Check> checks;
 
     std::uint64_t frame_count() const;
+    // The digests a whole recording of so many frames holds.
+    static std::uint64_t checks_for(std::uint64_t frames);
 
     // The file's bytes.
     std::string encode() const;

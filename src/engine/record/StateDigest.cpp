@@ -1,6 +1,7 @@
 #include "engine/record/StateDigest.hpp"
 
 #include "engine/core/World.hpp"
+#include "engine/render/Camera.hpp"
 #include "engine/services/Store.hpp"
 
 #include <bit>
@@ -74,6 +75,23 @@ std::uint32_t clock_digest(const World& world) {
     return fnv.folded();
 }
 
+// What each camera shows beyond its object's pose: a camera left switched on
+// or zoomed is a different picture.
+std::uint32_t cameras_digest(const World& world) {
+    Fnv fnv;
+    for (const Camera* camera : world.find_components<Camera>(true)) {
+        fnv.bytes(camera->game_object().name());
+        fnv.number(camera->enabled() ? 1 : 0);
+        fnv.real(camera->field_of_view);
+        fnv.number(static_cast<std::uint32_t>(camera->depth));
+        const glm::quat rotation = camera->game_object().local_rotation();
+        for (const float value : {rotation.w, rotation.x, rotation.y, rotation.z}) {
+            fnv.real(value);
+        }
+    }
+    return fnv.folded();
+}
+
 } // namespace
 
 RunRecording::Digest StateDigest::take(World& world, const RunState& run_state) {
@@ -89,6 +107,7 @@ RunRecording::Digest StateDigest::take(World& world, const RunState& run_state) 
     digest[RunRecording::Random] = random.folded();
     digest[RunRecording::Store] = store_digest(world);
     digest[RunRecording::Clock] = clock_digest(world);
+    digest[RunRecording::Cameras] = cameras_digest(world);
     return digest;
 }
 

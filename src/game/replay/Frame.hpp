@@ -24,6 +24,14 @@ public:
     const engine::Handle<engine::GameObject>& SceneObject() const { return sceneObject; }
     const glm::quat& Rotation() const { return rot; }
     const std::vector<AnimationRecord>& Animation_Records() const { return animation_records; }
+    // False for the ticks after its object left the run: a replay then
+    // leaves it out of the picture.
+    bool Shown() const { return shown; }
+    Frame hidden() const {
+        Frame copy = *this;
+        copy.shown = false;
+        return copy;
+    }
 
 private:
     glm::vec3 pos;
@@ -31,6 +39,7 @@ private:
     glm::quat rot;
     engine::Handle<engine::GameObject> sceneObject;
     std::vector<AnimationRecord> animation_records;
+    bool shown = true;
 };
 
 } // namespace game

@@ -33,6 +33,12 @@ void FrameRing::push_back(Frame frame) {
     ++count_;
 }
 
+void FrameRing::replace_newest(Frame frame) {
+    if (count_ > 0) {
+        slots_[slot(count_ - 1)] = std::move(frame);
+    }
+}
+
 void FrameRing::pop_front() {
     if (count_ == 0) {
         return;

@@ -21,6 +21,8 @@ public:
     // nothing is held.
     void push_back(Frame frame);
     void pop_front();
+    // Nothing happens when the ring is empty.
+    void replace_newest(Frame frame);
 
 private:
     std::size_t slot(std::size_t index) const { return (oldest_ + index) % slots_.size(); }

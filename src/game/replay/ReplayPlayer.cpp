@@ -20,6 +20,7 @@ void ReplayPlayer::on_create() {
 void ReplayPlayer::on_update() {
     if (Game::Game_Mode() == Mode::RECORD) {
         ++recording_ticks_;
+        retire_stand_ins();
     }
     handle_keys();
     if (Game::Game_Mode() != Mode::RECORD) {
@@ -31,7 +32,65 @@ void ReplayPlayer::on_update() {
     if (Game::Game_Mode() == Mode::Exit) {
         Game::Game_Mode(Mode::RECORD);
         world().set_time_scale(1.0f);
+        end_watch();
     }
+}
+
+// A stand-in whose every snapshot is from after its object left shows
+// nothing any more.
+void ReplayPlayer::retire_stand_ins() {
+    for (auto* record : recorders()) {
+        if (record->stand_in() && recording_ticks_ - record->left_at() >= max_lenght) {
+            world().destroy(record->game_object());
+        }
+    }
+}
+
+void ReplayPlayer::begin_watch() {
+    if (watch) {
+        return;
+    }
+    Watch kept;
+    kept.time_scale = world().time().time_scale;
+    kept.camera_index = camera_index;
+    for (const auto& lens : kameralar) {
+        if (auto* camera = lens.get()) {
+            kept.lenses.push_back({lens, camera->enabled(), camera->field_of_view,
+                                   camera->game_object().local_rotation()});
+        }
+    }
+    watch = std::move(kept);
+    // The replay's controls work while the run they show holds still.
+    game_object().set_runs_while_held(true);
+    if (auto* canvas = cnvs.get()) {
+        canvas->set_runs_while_held(true);
+    }
+    world().hold();
+    for (auto* record : recorders()) {
+        record->begin_watch();
+    }
+}
+
+// Every recorded object goes back to the state the watch found it in, the
+// cameras and the time scale too, and the run goes on from there.
+void ReplayPlayer::end_watch() {
+    if (!watch) {
+        return;
+    }
+    for (auto* record : recorders()) {
+        record->end_watch();
+    }
+    for (const auto& lens : watch->lenses) {
+        if (auto* camera = lens.camera.get()) {
+            camera->set_enabled(lens.enabled);
+            camera->field_of_view = lens.field_of_view;
+            camera->game_object().set_local_rotation(lens.rotation);
+        }
+    }
+    camera_index = watch->camera_index;
+    world().set_time_scale(watch->time_scale);
+    watch.reset();
+    world().release_hold();
 }
 
 void ReplayPlayer::handle_keys() {
@@ -114,16 +173,19 @@ std::vector<ReplayRecord*> ReplayPlayer::recorders() const {
 }
 
 void ReplayPlayer::Replay() {
+    begin_watch();
     Game::Game_Mode(Mode::REPLAY);
     world().set_time_scale(1.0f);
 }
 
 void ReplayPlayer::Pause() {
+    begin_watch();
     Game::Game_Mode(Mode::PAUSE);
     world().set_time_scale(0.0f);
 }
 
 void ReplayPlayer::Play() {
+    begin_watch();
     Game::Game_Mode(Mode::PLAY);
     world().set_time_scale(1.0f);
 }

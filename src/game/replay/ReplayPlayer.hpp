@@ -6,6 +6,7 @@
 #include "engine/ui/Slider.hpp"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace game {
@@ -58,6 +59,8 @@ public:
     std::vector<ReplayRecord*> recorders() const;
     int active_camera() const { return camera_index; }
     bool slider_held() const { return slider_controlling; }
+    // From the moment a replay opens until it closes the run holds still.
+    bool watching() const { return watch.has_value(); }
 
     static void describe(engine::TypeBuilder<ReplayPlayer>& type);
 
@@ -68,6 +71,9 @@ private:
     engine::Camera* active_lens() const;
     void turn(int axis, float step);
     void show_controls(bool shown);
+    void begin_watch();
+    void end_watch();
+    void retire_stand_ins();
 
     // Weak, as handles are; a copied controller keeps pointing at the
     // originals' recorders, which is all a copy could mean.
@@ -75,6 +81,19 @@ private:
     bool slider_controlling = false;
     int camera_index = 0;
     long long recording_ticks_ = 0;
+    // What the run had when the replay opened, given back when it closes.
+    struct LensState {
+        engine::Handle<engine::Camera> camera;
+        bool enabled = false;
+        float field_of_view = 60;
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    };
+    struct Watch {
+        float time_scale = 1;
+        int camera_index = 0;
+        std::vector<LensState> lenses;
+    };
+    std::optional<Watch> watch;
 };
 
 } // namespace game

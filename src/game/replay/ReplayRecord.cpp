@@ -1,6 +1,7 @@
 #include "game/replay/ReplayRecord.hpp"
 
 #include "engine/core/Log.hpp"
+#include "engine/render/MeshRenderer.hpp"
 #include "game/replay/Game.hpp"
 #include "game/replay/ReplayPlayer.hpp"
 
@@ -12,6 +13,9 @@ namespace game {
 using engine::ParameterType;
 
 void ReplayRecord::on_start() {
+    if (stand_in_) {
+        return;
+    }
     auto* player = oynatici.get();
     if (!player) {
         engine::log_warning("{} has a replay recorder without a replay player; it records nothing",
@@ -25,9 +29,60 @@ void ReplayRecord::on_start() {
 }
 
 void ReplayRecord::on_destroy() {
-    if (auto* player = oynatici.get()) {
-        player->Remove(*this);
+    auto* player = oynatici.get();
+    if (!player) {
+        return;
     }
+    player->Remove(*this);
+    // Not when the scene itself goes, nor for a stand-in that has had its day.
+    if (!stand_in_ && lenght > 0 && !player->game_object().is_destroyed()) {
+        leave_stand_in(*player);
+    }
+}
+
+namespace {
+
+// The stand-in's looks: the shown parts of the object's tree, box for box.
+void copy_looks(const engine::GameObject& from, engine::GameObject& to) {
+    if (const auto* looks = from.get_component<engine::MeshRenderer>()) {
+        auto& copy = to.add_component<engine::MeshRenderer>(looks->shape, looks->size, looks->color,
+                                                            looks->centre);
+        copy.emissive = looks->emissive;
+        copy.material = looks->material;
+    }
+    for (const auto* child : from.children()) {
+        if (!child->active_self()) {
+            continue;
+        }
+        auto& part = to.world().create_object(child->name(), &to);
+        part.set_local_position(child->local_position());
+        part.set_local_rotation(child->local_rotation());
+        part.set_local_scale(child->local_scale());
+        copy_looks(*child, part);
+    }
+}
+
+} // namespace
+
+void ReplayRecord::leave_stand_in(ReplayPlayer& player) {
+    auto& object = player.world().create_object(game_object().name());
+    object.set_active(false);
+    object.set_tag("Untagged");
+    object.set_local_scale(game_object().local_scale());
+    copy_looks(game_object(), object);
+    object.add_component<ReplayRecord>().adopt(*this, player);
+}
+
+void ReplayRecord::adopt(ReplayRecord& original, ReplayPlayer& player) {
+    stand_in_ = true;
+    left_at_ = player.recording_ticks();
+    oynatici = original.oynatici;
+    frames = std::move(original.frames);
+    max_lenght = original.max_lenght;
+    lenght = original.lenght;
+    recorded_tick = original.recorded_tick;
+    original.lenght = 0;
+    player.Ekle(*this);
 }
 
 std::vector<AnimationRecord> ReplayRecord::read_parameters() const {
@@ -55,6 +110,12 @@ std::vector<AnimationRecord> ReplayRecord::read_parameters() const {
     return records;
 }
 
+Frame ReplayRecord::live_frame() const {
+    auto& object = game_object();
+    return Frame(object.handle(), object.position(), object.rotation(), object.local_scale(),
+                 read_parameters());
+}
+
 void ReplayRecord::on_update() {
     if (Game::Game_Mode() != Game::Game_Modes::RECORD || !oynatici) {
         return;
@@ -77,23 +138,9 @@ void ReplayRecord::fill_missed_ticks(const Frame& now) {
     recorded_tick = tick;
     const long long copies = std::min<long long>(missed, max_lenght - 1);
     for (long long i = 0; i < copies; ++i) {
-        Ekle(lenght == 0 ? now : frames.at(lenght - 1));
+        const Frame& last = lenght == 0 ? now : frames.at(lenght - 1);
+        Ekle(stand_in_ ? last.hidden() : last);
     }
-}
-
-// The rules go on running during a replay, and some move their objects
-// after the controller has played them (traffic drives in the late tick):
-// the snapshot shown has the last word before the frame is drawn.
-void ReplayRecord::on_late_update() {
-    const int index = std::exchange(shown_index, -1);
-    if (Game::Game_Mode() == Game::Game_Modes::RECORD || index < 0 || index >= lenght) {
-        return;
-    }
-    const Frame& frame = frames.at(index);
-    auto& object = game_object();
-    object.set_position(frame.Position());
-    object.set_rotation(frame.Rotation());
-    object.set_local_scale(frame.Scale_());
 }
 
 void ReplayRecord::catch_up() {
@@ -101,6 +148,33 @@ void ReplayRecord::catch_up() {
         return;
     }
     fill_missed_ticks(frames.at(lenght - 1));
+}
+
+void ReplayRecord::begin_watch() {
+    if (lenght == 0 || kept) {
+        return;
+    }
+    auto& object = game_object();
+    kept = Kept{object.local_position(), object.local_rotation(), object.local_scale(),
+                object.active_self(), read_parameters()};
+    if (!stand_in_) {
+        frames.replace_newest(live_frame());
+    }
+    // A paused run has switched its car off; the replay shows it all the same.
+    object.set_active(true);
+}
+
+void ReplayRecord::end_watch() {
+    if (!kept) {
+        return;
+    }
+    auto& object = game_object();
+    object.set_local_position(kept->position);
+    object.set_local_rotation(kept->rotation);
+    object.set_local_scale(kept->scale);
+    restore_parameters(kept->parameters);
+    object.set_active(kept->active);
+    kept.reset();
 }
 
 void ReplayRecord::Ekle(Frame frame) {
@@ -146,22 +220,32 @@ void ReplayRecord::Play() {
     if (!frame) {
         engine::log_info("REplay bitti");
         Game::Game_Mode(Game::Game_Modes::PAUSE);
+        // Running out leaves the object on its newest pose, not a step short.
+        if (lenght > 0) {
+            apply(frames.at(lenght - 1));
+        }
         return;
     }
     apply(*frame);
-    shown_index = frame_index;
 }
 
 void ReplayRecord::apply(const Frame& frame) {
     auto& object = game_object();
+    if (stand_in_) {
+        object.set_active(frame.Shown());
+    }
     object.set_position(frame.Position());
     object.set_rotation(frame.Rotation());
     object.set_local_scale(frame.Scale_());
+    restore_parameters(frame.Animation_Records());
+}
+
+void ReplayRecord::restore_parameters(const std::vector<AnimationRecord>& records) {
     auto* animator = animasyon.get();
     if (!animator) {
         return;
     }
-    for (const auto& record : frame.Animation_Records()) {
+    for (const auto& record : records) {
         if (!animator->has_parameter(record.Name())) {
             continue;
         }

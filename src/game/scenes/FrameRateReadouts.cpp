@@ -13,11 +13,14 @@ namespace game {
 
 void add_frame_rate_readouts(engine::World& world) {
     auto& object = world.create_object("Frame Rate");
+    // The readouts measure the game's frames, a held run's too.
+    object.set_runs_while_held(true);
     auto& overlay = object.add_component<FPSscript>();
     auto& toggle = object.add_component<FrameRateToggle>();
     toggle.overlay = engine::handle_of(overlay);
 
     auto& canvas = load_screen(world, "frame_rate", {});
+    canvas.set_runs_while_held(true);
     auto* label_object = engine::ScreenLoader::find_path(canvas, "FPS Counter");
     auto* label = label_object ? label_object->get_component<engine::Text>() : nullptr;
     if (!label) {

@@ -30,6 +30,8 @@ ordered_json describe_recorder(const ReplayRecord& record) {
     line["frame_index"] = record.GetFrame();
     line["at_oldest"] = stands_at(record, 0);
     line["at_newest"] = stands_at(record, record.Lenght() - 1);
+    line["shown"] = record.game_object().active_in_hierarchy();
+    line["stand_in"] = record.stand_in();
     return line;
 }
 
@@ -50,6 +52,20 @@ ordered_json describe_camera(const ReplayPlayer& player) {
             {"angles", {angles.x, angles.y, angles.z}}};
 }
 
+// The camera whose picture is on the screen: the deepest switched on.
+ordered_json drawing_camera(engine::World& world) {
+    const engine::Camera* shown = nullptr;
+    for (const auto* camera : world.find_components<engine::Camera>()) {
+        if (camera->enabled() && (!shown || camera->depth > shown->depth)) {
+            shown = camera;
+        }
+    }
+    if (!shown) {
+        return nullptr;
+    }
+    return shown->game_object().name();
+}
+
 engine::ScenarioCommand::Problem print_replay(engine::ScenarioContext& context) {
     auto* player = context.world.find_component<ReplayPlayer>(true);
     if (!player) {
@@ -62,6 +78,7 @@ engine::ScenarioCommand::Problem print_replay(engine::ScenarioContext& context) 
     const auto* canvas = player->cnvs.get();
     line["open"] = canvas && canvas->active_self();
     line["camera"] = describe_camera(*player);
+    line["drawing"] = drawing_camera(context.world);
     if (const auto* slider = player->slider.get()) {
         line["slider"] = {{"value", slider->value()},
                           {"max", slider->max_value()},

@@ -82,6 +82,8 @@ std::vector<engine::Handle<engine::Camera>> replay_cameras(engine::World& world,
         }
     }
     auto& rig = world.create_object("Replay Camera Rig");
+    // Follows the replayed car while the run holds still.
+    rig.set_runs_while_held(true);
     rig.add_component<ReplayCameraRig>().targets = run.PlayerCars;
     auto& beside = world.create_object("Replay Roadside Camera", &rig);
     beside.set_local_position({13.0f, 2.5f, 9.0f});
@@ -94,12 +96,10 @@ std::vector<engine::Handle<engine::Camera>> replay_cameras(engine::World& world,
     return cameras;
 }
 
-// A paused run has its car switched off, so the pause panel's button plays
-// on first: the replay then shows the car, and closing it returns to the run
-// as closing a replay opened by Escape does.
-void add_openers(engine::World& world, ReplayPlayer& player, GameManager& run,
-                 engine::GameObject& canvas) {
-    load_screen(world, "replay_pause_button", {&player, &run}, &hud_widget(canvas, "PausePanel"));
+// The run holds still while it is watched, so a replay opened from the pause
+// panel closes onto the pause panel with the run still paused.
+void add_openers(engine::World& world, ReplayPlayer& player, engine::GameObject& canvas) {
+    load_screen(world, "replay_pause_button", {&player}, &hud_widget(canvas, "PausePanel"));
     load_screen(world, "replay_results_button", {&player}, &hud_widget(canvas, "GameOverScreen"));
 }
 
@@ -113,7 +113,7 @@ void add_replay(engine::World& world, GameManager& run) {
     load_screen(world, "replay", {&player}).set_active(false);
     if (auto* animator = run.MyGamePlayAnimator.get()) {
         auto& canvas = animator->game_object();
-        add_openers(world, player, run, canvas);
+        add_openers(world, player, canvas);
         if (auto* screen = canvas.get_component<engine::Canvas>()) {
             player.hidden_while_open.push_back(engine::handle_of(*screen));
         }
@@ -121,6 +121,10 @@ void add_replay(engine::World& world, GameManager& run) {
 
     const auto handle = engine::handle_of(player);
     record_player_cars(run, handle);
+    // The chase camera is replayed too, so that it shows the car it chased.
+    if (auto* chase = world.find_with_tag("MainCamera")) {
+        add_recorder(*chase, handle);
+    }
     record_spawned(world, handle);
 }
 

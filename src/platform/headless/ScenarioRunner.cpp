@@ -1,6 +1,7 @@
 #include "platform/headless/ScenarioRunner.hpp"
 
 #include "engine/core/Log.hpp"
+#include "engine/record/StateDigest.hpp"
 #include "platform/headless/ScenarioUiCommands.hpp"
 #include "platform/headless/ScenarioWords.hpp"
 
@@ -145,6 +146,10 @@ Problem check_frames(const Words& w) {
         return fmt::format("frames must be a whole number of 0 or more, not \"{}\"", w[0]);
     }
     return std::nullopt;
+}
+
+Problem check_digest_frames(const Words& w) {
+    return w.empty() ? std::nullopt : check_frames(w);
 }
 
 Problem check_store(const Words& w) {
@@ -339,6 +344,8 @@ void ScenarioRunner::build_table() {
         {"print-store", 0, 99, {}, act([this](const Words& w) { print_store(w); })},
         {"print-events", 0, 0, {}, act([this](const Words&) { print_events(); })},
         {"print-log", 0, 0, {}, act([this](const Words&) { print_log(); })},
+        {"print-digest", 0, 1, check_digest_frames,
+         act([this](const Words& w) { print_digests(w); })},
         {"ads", 1, 3, check_ads, act([this](const Words& w) { ads(w); })},
         {"network", 1, 1, check_network, act([&p](const Words& w) {
              p.device().set_network_override(*engine::Device::parse_network(w[0]));
@@ -478,6 +485,9 @@ void ScenarioRunner::check(const Command& command) {
         planned_frame_time_ = *parse_number(command.words[0]);
     } else if (!problem && command.verb == "display-fps") {
         planned_frame_time_ = 1.0 / *parse_number(command.words[0]);
+    } else if (!problem && command.verb == "print-digest" && !command.words.empty()) {
+        problem =
+            check_run_length(command.verb, static_cast<double>(*parse_integer(command.words[0])));
     } else if (!problem && command.verb == "frames") {
         problem =
             check_run_length(command.verb, static_cast<double>(*parse_integer(command.words[0])));
@@ -772,6 +782,31 @@ void ScenarioRunner::print_events() {
     ordered_json line;
     line["kind"] = "events";
     line["events"] = std::move(events);
+    emit(std::move(line));
+}
+
+// With a count, runs that many frames and prints the digest after each.
+void ScenarioRunner::print_digests(const Words& words) {
+    const long long frames = words.empty() ? 0 : *parse_integer(words[0]);
+    if (frames == 0) {
+        print_digest();
+    }
+    for (long long i = 0; i < frames; ++i) {
+        platform_.run_frames(1);
+        print_digest();
+    }
+}
+
+void ScenarioRunner::print_digest() {
+    const auto digest = engine::StateDigest::take(platform_.world(), game_.run_state);
+    ordered_json parts;
+    for (int part = 0; part < engine::RunRecording::PartCount; ++part) {
+        parts[engine::RunRecording::part_name(part)] =
+            fmt::format("{:08x}", digest[static_cast<std::size_t>(part)]);
+    }
+    ordered_json line;
+    line["kind"] = "digest";
+    line["parts"] = std::move(parts);
     emit(std::move(line));
 }
 

@@ -75,6 +75,8 @@ private:
     void print_store(const Words& words);
     void print_events();
     void print_log();
+    void print_digests(const Words& words);
+    void print_digest();
     void ads(const Words& words);
     void print_ads();
     void emit(nlohmann::ordered_json line);

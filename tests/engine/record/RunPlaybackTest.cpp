@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 
 using engine::RunPlayer;
@@ -166,12 +167,13 @@ TEST(RunPlayback, VerifyAnswersWhetherARecordingMatchesAndRefusesWhatItCannotPla
     const testing_support::TempFolder folder;
     const auto good = folder.path() / "good.lrun";
     ASSERT_EQ(
-        cli({"--scene", "Field", "--frames", "300", "--seed", "9", "--record", good.string()}).code,
+        cli({"--scene", "Field", "--frames", "330", "--seed", "9", "--record", good.string()}).code,
         0);
     const std::string bytes = read_file(good);
     auto recorded = RunRecording::decode(bytes).first;
     ASSERT_TRUE(recorded);
-    EXPECT_EQ(recorded->checks.size(), 5u);
+    EXPECT_EQ(recorded->checks.size(), 6u) << "one every 60 frames and one of the last";
+    EXPECT_EQ(recorded->checks.back().frame, 330u);
 
     auto variant = [&](const char* name, auto change) {
         RunRecording run = *recorded;
@@ -187,8 +189,23 @@ TEST(RunPlayback, VerifyAnswersWhetherARecordingMatchesAndRefusesWhatItCannotPla
     const auto other_game =
         variant("other-game.lrun", [](RunRecording& run) { run.game_version = "0.0.1"; });
     const auto no_scene = variant("no-scene.lrun", [](RunRecording& run) { run.scene = "Moon"; });
+    const auto changed_tail = variant("changed-tail.lrun", [](RunRecording& run) {
+        run.checks.back().parts[RunRecording::Objects] ^= 1;
+    });
+    const auto camera_drift = variant("camera-drift.lrun", [](RunRecording& run) {
+        run.checks.back().parts[RunRecording::Cameras] ^= 1;
+    });
+    const auto no_digests =
+        variant("no-digests.lrun", [](RunRecording& run) { run.checks.clear(); });
+    const auto no_last_digest =
+        variant("no-last-digest.lrun", [](RunRecording& run) { run.checks.pop_back(); });
     const auto cut = folder.path() / "cut.lrun";
     write_file(cut, bytes.substr(0, bytes.size() / 2));
+    // The end record is the frame count and a checksum after its tag.
+    const auto cut_after_digests = folder.path() / "cut-after-digests.lrun";
+    write_file(cut_after_digests, bytes.substr(0, bytes.size() - 7));
+    const auto pipe = folder.path() / "pipe.lrun";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const auto other_format = folder.path() / "other-format.lrun";
     std::string newer = bytes;
     newer[4] = static_cast<char>(RunRecording::format_version + 1);
@@ -200,13 +217,21 @@ TEST(RunPlayback, VerifyAnswersWhetherARecordingMatchesAndRefusesWhatItCannotPla
         const char* says;
     };
     const Case cases[] = {
-        {good.string(), 0, "verified: 300 frames, 5 digests of the state match"},
+        {good.string(), 0, "verified: 330 frames, 6 digests of the state match"},
         {reseeded, 1, "differs at frame 60: object poses, random source (0 digests matched"},
         {late_drift, 1, "differs at frame 240: clock (3 digests matched"},
+        {changed_tail, 1, "differs at frame 330: object poses (5 digests matched"},
+        {camera_drift, 1, "differs at frame 330: cameras (5 digests matched"},
+        {no_digests, 2, "330 frames need 6 state digests, and it has 0"},
+        {no_last_digest, 2, "330 frames need 6 state digests, and it has 5"},
+        {cut_after_digests.string(), 2, "is refused: it has no end record (the file is cut off)"},
+        {folder.path().string(), 2, "is refused: it is not a regular file (a folder)"},
+        {pipe.string(), 2, "is refused: it is not a regular file (a pipe)"},
+        {"/dev/null", 2, "is refused: it is not a regular file (a device)"},
         {other_game, 2, "recorded by version 0.0.1 of the game, and this is version"},
         {no_scene, 2, "starts in a scene this game does not have (\"Moon\")"},
         {cut.string(), 2, "is refused: it"},
-        {other_format.string(), 2, "is a recording of format 2; this build plays format 1"},
+        {other_format.string(), 2, "is a recording of format 3; this build plays format 2"},
         {(folder.path() / "missing.lrun").string(), 2, "cannot read"},
     };
     for (const auto& c : cases) {

@@ -57,7 +57,8 @@ RunRecording sample() {
                               .reward = {},
                               .adapters = {}});
     run.network_answers = {true, false, true};
-    run.checks.push_back({60, {1, 2, 3, 4, 5}});
+    run.checks.push_back({60, {1, 2, 3, 4, 5, 6}});
+    run.checks.push_back({65, {7, 8, 9, 10, 11, 12}});
     return run;
 }
 
@@ -85,7 +86,7 @@ TEST(RunRecordingFile, AMinuteOfPlayTakesAFewKilobytes) {
         std::size_t most_bytes;
     };
     const Display displays[] = {
-        {"a steady 60 Hz", 0, 1800},
+        {"a steady 60 Hz", 0, 2000},
         {"a display that jitters by a tenth of a millisecond", 6, 6000},
     };
     for (const auto& display : displays) {
@@ -102,7 +103,7 @@ TEST(RunRecordingFile, AMinuteOfPlayTakesAFewKilobytes) {
                 run.frames.push_back({units, {}, 0});
             }
             if ((frame + 1) % RunRecording::check_every == 0) {
-                run.checks.push_back({static_cast<std::uint64_t>(frame + 1), {1, 2, 3, 4, 5}});
+                run.checks.push_back({static_cast<std::uint64_t>(frame + 1), {1, 2, 3, 4, 5, 6}});
             }
         }
         EXPECT_LT(run.encode().size(), display.most_bytes) << display.what;
@@ -137,7 +138,7 @@ TEST(RunRecordingFile, RefusesWhatItCannotPlayAndSaysWhy) {
              b[4] = static_cast<char>(RunRecording::format_version + 1);
              return b;
          },
-         "format 2; this build plays format 1"},
+         "format 3; this build plays format 2"},
         {"a flipped bit in a frame",
          [](std::string b) {
              b[b.size() / 2] = static_cast<char>(b[b.size() / 2] ^ 0x10);
@@ -145,6 +146,20 @@ TEST(RunRecordingFile, RefusesWhatItCannotPlayAndSaysWhy) {
          },
          ""},
         {"bytes after its end", [](std::string b) { return b + "x"; }, "after its end"},
+        {"its digests left out",
+         [](std::string) {
+             RunRecording run = sample();
+             run.checks.clear();
+             return run.encode();
+         },
+         "65 frames need 2 state digests, and it has 0"},
+        {"no digest of its last frame",
+         [](std::string) {
+             RunRecording run = sample();
+             run.checks.back().frame = 64;
+             return run.encode();
+         },
+         "no state digest of its last frame"},
         {"its end record cut off", [](std::string b) { return b.substr(0, b.size() - 3); },
          "cut off"},
     };

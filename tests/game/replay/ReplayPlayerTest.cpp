@@ -51,9 +51,10 @@ TEST_F(ReplayPlayerTest, EscapeOpensOnTheOldestThenClosesOnTheNewestAndRecording
     EXPECT_EQ(time_scale(), 1.0f);
     EXPECT_TRUE(logged("exit btn"));
 
+    // No time passed while the replay was open.
     ticks(1);
     EXPECT_EQ(record.Lenght(), 12);
-    EXPECT_EQ(held_x(record, 11), 13.0f);
+    EXPECT_EQ(held_x(record, 11), 12.0f);
 }
 
 TEST_F(ReplayPlayerTest, ZoomStepsBeforeTestingSoItEndsUpToOneStepPastTheLimits) {
@@ -179,21 +180,64 @@ TEST_F(ReplayPlayerTest, TheSliderFollowsTheLastRegisteredRecorder) {
     EXPECT_EQ(longer.GetFrame(), 3);
 }
 
-TEST_F(ReplayPlayerTest, ADestroyedRecorderLeavesTheListAndPlaybackGoesOn) {
+// Watching holds the run and gives it back as it was: opened while the
+// revive offer stops time, the replay closes onto a stopped clock again.
+TEST_F(ReplayPlayerTest, ClosingGivesBackTheTimeScaleAndTheRunMovesOnlyOutsideTheWatch) {
+    auto& record = recorded("Car");
+    controller(100);
+    ticks(10);
+    world().set_time_scale(0.0f);
+    player->replayEvent();
+    EXPECT_TRUE(world().held());
+    ticks(30);
+    EXPECT_EQ(time_scale(), 0.0f) << "playback ran out and paused";
+    player->replayEvent();
+    ticks(1);
+    EXPECT_EQ(time_scale(), 0.0f) << "the run's own scale, not the replay's";
+    EXPECT_EQ(x_of(record), 10.0f) << "back where the watch found it";
+    // Opened between ticks, the run goes on from the start of the next.
+    world().set_time_scale(1.0f);
+    ticks(1);
+    EXPECT_FALSE(world().held());
+    EXPECT_EQ(x_of(record), 11.0f) << "no tick of the run went by while watched";
+}
+
+// A recorded object that leaves the run (a car passed, the traffic cleared
+// at the end) leaves a stand-in with its snapshots: replays show it while it
+// was there, nothing else does, and it goes once all it holds is later.
+TEST_F(ReplayPlayerTest, ARecorderWhoseObjectGoesLeavesAStandInThatOnlyReplaysShow) {
     auto& kept = recorded("Kept");
     auto& gone = recorded("Gone");
-    controller();
+    controller(10);
     ticks(6);
-    ASSERT_EQ(player->recorders().size(), 2u);
     world().destroy(gone.game_object());
     ticks(1);
-    ASSERT_EQ(player->recorders().size(), 1u);
-    EXPECT_EQ(player->recorders().front(), &kept);
+    const auto recorders = player->recorders();
+    ASSERT_EQ(recorders.size(), 2u);
+    EXPECT_EQ(recorders.front(), &kept);
+    auto* stand_in = recorders.back();
+    ASSERT_TRUE(stand_in->stand_in());
+    EXPECT_EQ(stand_in->game_object().name(), "Gone");
+    EXPECT_FALSE(stand_in->game_object().active_self());
+    ticks(2);
 
     player->replayEvent();
-    ticks(8);
+    ticks(1);
+    EXPECT_TRUE(stand_in->game_object().active_self()) << "shown while it was there";
+    EXPECT_EQ(x_of(*stand_in), 1.0f);
+    EXPECT_EQ(stand_in->Lenght(), kept.Lenght());
+    ticks(7);
+    EXPECT_EQ(stand_in->GetFrame(), 7);
+    EXPECT_FALSE(stand_in->game_object().active_self()) << "gone from the picture once it left";
+    ticks(2);
     EXPECT_EQ(mode(), Mode::PAUSE);
-    EXPECT_EQ(x_of(kept), 7.0f);
+    EXPECT_EQ(x_of(kept), 9.0f);
+
+    player->replayEvent();
+    ticks(1);
+    EXPECT_FALSE(stand_in->game_object().active_self()) << "only replays show it";
+    ticks(10);
+    EXPECT_EQ(player->recorders().size(), 1u);
 }
 
 // An object that appears while the replay is open has nothing to show; it

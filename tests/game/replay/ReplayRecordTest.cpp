@@ -81,7 +81,7 @@ TEST_F(ReplayRecordTest, RunningPastTheNewestPausesOnItAndTheNextCallShowsItAgai
     EXPECT_EQ(mode(), Mode::PAUSE);
     EXPECT_EQ(record.GetFrame(), 4);
     EXPECT_TRUE(logged("REplay bitti"));
-    EXPECT_EQ(x_of(record), -3.0f) << "nothing shown on the call that ran past";
+    EXPECT_EQ(x_of(record), 5.0f) << "running out leaves it on the newest";
 
     record.Play();
     EXPECT_EQ(record.GetFrame(), 4);
@@ -163,6 +163,35 @@ TEST_F(ReplayRecordTest, RecordersThatStartLateOrMissTicksStayOnTheCommonTimelin
     EXPECT_EQ(held_x(paused, 15), 16.0f);
     for (int i : {0, 9, 15, 19}) {
         EXPECT_EQ(held_x(early, i), static_cast<float>(i + 1));
+    }
+}
+
+// Past the cap every recorder holds the same ticks, oldest first: one made
+// late and one switched off twice, once for longer than the cap holds.
+TEST_F(ReplayRecordTest, PastTheCapEveryRecorderHoldsTheSameTicks) {
+    auto& early = recorded("Early");
+    auto& paused = recorded("Paused");
+    controller(8);
+    ticks(10);
+    auto& late = recorded("Late");
+    paused.game_object().set_active(false);
+    ticks(12);
+    paused.game_object().set_active(true);
+    ticks(3);
+    paused.game_object().set_active(false);
+    ticks(2);
+    paused.game_object().set_active(true);
+    ticks(1);
+
+    const float off = 10.0f; // its pose when first switched off
+    const float expected_paused[] = {off, off, 23, 24, 25, 25, 25, 28};
+    for (const auto* record : {&early, &late, &paused}) {
+        ASSERT_EQ(record->Lenght(), 8) << record->game_object().name();
+    }
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(held_x(early, i), static_cast<float>(21 + i)) << i;
+        EXPECT_EQ(held_x(late, i), held_x(early, i)) << i;
+        EXPECT_EQ(held_x(paused, i), expected_paused[i]) << i;
     }
 }
 
