@@ -9,10 +9,8 @@
 // frame over the trivial page's, each taken run by run.
 //   LANERUSH_WEB_DIR  the built page (build/web)
 //   RUNS (3), BENCH_SECONDS of frames a run (5), RATIOS ("2.625 3")
-import fs from 'node:fs';
-import http from 'node:http';
-import path from 'node:path';
 import { chromium } from 'playwright-core';
+import { findChromium, serveFolder } from './site.mjs';
 
 const webDir = process.env.LANERUSH_WEB_DIR;
 const runs = Number(process.env.RUNS || 3);
@@ -44,24 +42,6 @@ function frame() {
 requestAnimationFrame(frame);
 </script>`;
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-function serve(dir) {
-  const server = http.createServer((request, response) => {
-    const name = new URL(request.url, 'http://localhost').pathname;
-    if (name === '/trivial.html') {
-      response.writeHead(200, { 'Content-Type': 'text/html' }).end(trivialPage);
-      return;
-    }
-    const file = path.join(dir, name === '/' ? 'index.html' : path.normalize(name));
-    if (!file.startsWith(dir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(response);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -102,10 +82,16 @@ async function game(browser, ratio, address) {
   return { fps, firstFrameMs };
 }
 
-const server = await serve(webDir);
+const server = await serveFolder(() => webDir, {
+  route(name, request, response) {
+    if (name !== '/trivial.html') return false;
+    response.writeHead(200, { 'Content-Type': 'text/html' }).end(trivialPage);
+    return true;
+  },
+});
 const address = `http://127.0.0.1:${server.address().port}/`;
 const browser = await chromium.launch({
-  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+  executablePath: findChromium(),
   args: ['--disable-quic', '--no-first-run', '--disable-background-networking',
          '--disable-component-update', '--disable-sync',
          '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],

@@ -9,12 +9,12 @@
 //   CHROMIUM           the browser (chromium on PATH)
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { after, afterEach, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { findChromium, serveFolder } from './site.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
@@ -22,48 +22,23 @@ const webDir = process.env.LANERUSH_WEB_DIR || path.join(root, 'build/web');
 const shotDir = process.env.LANERUSH_SHOT_DIR || path.join(root, 'build/web-test/shots');
 const phone = { viewport: { width: 915, height: 412 }, deviceScaleFactor: 2.625, hasTouch: true, isMobile: true };
 
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const candidate = path.join(dir, name);
-      if (fs.existsSync(candidate)) return candidate;
-    }
-  }
-  throw new Error('no chromium on PATH: install Debian\'s chromium (scripts/setup --web) or set CHROMIUM');
-}
-
-const types = {
-  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream', '.json': 'application/json',
-  '.webmanifest': 'application/manifest+json', '.png': 'image/png', '.svg': 'image/svg+xml',
-};
-
 // A server whose folder can change (a new build), that can go away (no
 // network) and can fail one file.
 async function serve(dir) {
   const site = { dir, offline: false, failing: '' };
-  site.server = http.createServer((request, response) => {
-    if (site.offline) { request.socket.destroy(); return; }
-    const name = new URL(request.url, 'http://localhost').pathname;
-    const file = path.join(site.dir, name === '/' ? 'index.html' : path.normalize(name));
-    if (site.failing && name === '/' + site.failing) { response.writeHead(503).end(); return; }
-    if (!file.startsWith(site.dir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, {
-      'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-      'Content-Length': fs.statSync(file).size, 'Cache-Control': 'no-cache',
-    });
-    fs.createReadStream(file).pipe(response);
+  site.server = await serveFolder(() => site.dir, {
+    route(name, request, response) {
+      if (site.offline) { request.socket.destroy(); return true; }
+      if (site.failing && name === '/' + site.failing) { response.writeHead(503).end(); return true; }
+      return false;
+    },
+    headers: (file) => ({ 'Content-Length': fs.statSync(file).size, 'Cache-Control': 'no-cache' }),
   });
   site.server.on('connection', (socket) => {
     site.sockets = site.sockets || new Set();
     site.sockets.add(socket);
     socket.on('close', () => site.sockets.delete(socket));
   });
-  await new Promise((resolve) => site.server.listen(0, '127.0.0.1', resolve));
   site.address = `http://127.0.0.1:${site.server.address().port}/`;
   site.goOffline = () => { site.offline = true; for (const s of site.sockets || []) s.destroy(); };
   return site;
