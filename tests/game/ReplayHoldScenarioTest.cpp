@@ -12,19 +12,7 @@ namespace {
 using nlohmann::json;
 
 std::vector<json> play_text(const std::string& text) {
-    std::vector<json> lines;
-    platform::HeadlessPlatform headless;
-    const auto hooks = game::hooks();
-    hooks.register_scenes(headless.world());
-    std::ostringstream out;
-    std::ostringstream err;
-    platform::ScenarioRunner runner(headless, out, err, hooks);
-    EXPECT_EQ(runner.run_text(text, "weave.scenario"), 0) << err.str();
-    std::istringstream printed(out.str());
-    for (std::string line; std::getline(printed, line);) {
-        lines.push_back(json::parse(line));
-    }
-    return lines;
+    return testing_support::play_scenario_text(text, "weave.scenario");
 }
 
 json run_numbers(const json& line) {

@@ -11,9 +11,9 @@
 
 namespace testing_support {
 
-// Plays a scenario file of tests/scenarios against the game and returns the
+// Plays a scenario through `run(runner)` against the game and returns the
 // lines it printed. Its options end with its world.
-inline std::vector<nlohmann::json> play_scenario_file(const std::string& name) {
+template <class Run> std::vector<nlohmann::json> play_scenario(Run run) {
     std::vector<nlohmann::json> lines;
     {
         platform::HeadlessPlatform headless;
@@ -22,14 +22,27 @@ inline std::vector<nlohmann::json> play_scenario_file(const std::string& name) {
         std::ostringstream out;
         std::ostringstream err;
         platform::ScenarioRunner runner(headless, out, err, hooks);
-        EXPECT_EQ(runner.run_file(std::string(LANERUSH_SOURCE_DIR "/tests/scenarios/") + name), 0)
-            << err.str();
+        EXPECT_EQ(run(runner), 0) << err.str();
         std::istringstream text(out.str());
         for (std::string line; std::getline(text, line);) {
             lines.push_back(nlohmann::json::parse(line));
         }
     }
     return lines;
+}
+
+// A scenario file of tests/scenarios.
+inline std::vector<nlohmann::json> play_scenario_file(const std::string& name) {
+    return play_scenario([&name](platform::ScenarioRunner& runner) {
+        return runner.run_file(std::string(LANERUSH_SOURCE_DIR "/tests/scenarios/") + name);
+    });
+}
+
+// A scenario's text; `name` stands for its file in errors.
+inline std::vector<nlohmann::json> play_scenario_text(const std::string& text,
+                                                      const std::string& name) {
+    return play_scenario(
+        [&](platform::ScenarioRunner& runner) { return runner.run_text(text, name); });
 }
 
 // The printed lines of one kind, in order.
