@@ -10,7 +10,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
-import { findChromium, serveFolder } from './site.mjs';
+import { findChromium, frames, serveFolder, tap, touch, waitForFrames } from './site.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
@@ -86,17 +86,6 @@ async function openRun(query) {
   return page;
 }
 
-function frames(page) {
-  return page.evaluate(() => (Module.calledRun ? Number(Module._lanerush_frames()) : 0));
-}
-
-async function waitForFrames(page, count) {
-  const start = await frames(page).catch(() => 0);
-  await page.waitForFunction(
-    (until) => typeof Module !== 'undefined' && Module.calledRun && Number(Module._lanerush_frames()) >= until,
-    start + count, { timeout: 60000, polling: 50 });
-}
-
 function call(page, name, returns, types, args) {
   return page.evaluate(([n, r, t, a]) => Module.ccall(n, r, t, a), [name, returns, types, args]);
 }
@@ -133,23 +122,6 @@ async function share(page, name, regions) {
       return hits / (pixels.length / 4);
     });
   }, [png.toString('base64'), regions]);
-}
-
-// Fingers through the browser's own input, as a touch screen sends them; one
-// session a page, which remembers the fingers that are down.
-const sessions = new WeakMap();
-async function touch(page, type, points) {
-  if (!sessions.has(page)) sessions.set(page, await context.newCDPSession(page));
-  await sessions.get(page).send('Input.dispatchTouchEvent', {
-    type, touchPoints: points.map(([x, y], i) => ({ x, y, id: i + 1 })),
-  });
-}
-
-async function tap(page, point) {
-  await touch(page, 'touchStart', [point]);
-  await waitForFrames(page, 2);
-  await touch(page, 'touchEnd', []);
-  await waitForFrames(page, 2);
 }
 
 const now = (page) => page.evaluate(() => performance.now() / 1000);

@@ -12,7 +12,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
-import { findChromium, serveFolder } from './site.mjs';
+import { cdpSession, findChromium, frames, serveFolder, tap, touch, waitForFrames } from './site.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
@@ -48,17 +48,6 @@ after(async () => {
   await browser?.close();
   server?.close();
 });
-
-function frames(page) {
-  return page.evaluate(() => (Module.calledRun ? Number(Module._lanerush_frames()) : 0));
-}
-
-async function waitForFrames(page, count) {
-  const start = await frames(page).catch(() => 0);
-  await page.waitForFunction(
-    (until) => typeof Module !== 'undefined' && Module.calledRun && Number(Module._lanerush_frames()) >= until,
-    start + count, { timeout: 60000, polling: 50 });
-}
 
 // The rules keep real time whatever the frame rate: wait in seconds, then
 // for a frame or two to show what happened.
@@ -112,21 +101,6 @@ async function centreOf(page, name) {
   const found = (await controls(page)).find((c) => c.name === name);
   assert.ok(found, `${name} can be pressed`);
   return [(found.left + found.right) / 2, (found.top + found.bottom) / 2];
-}
-
-const sessions = new WeakMap();
-async function touch(page, type, points) {
-  if (!sessions.has(page)) sessions.set(page, await context.newCDPSession(page));
-  await sessions.get(page).send('Input.dispatchTouchEvent', {
-    type, touchPoints: points.map(([x, y], i) => ({ x, y, id: i + 1 })),
-  });
-}
-
-async function tap(page, point) {
-  await touch(page, 'touchStart', [point]);
-  await waitForFrames(page, 2);
-  await touch(page, 'touchEnd', []);
-  await waitForFrames(page, 2);
 }
 
 // Polls the car's sideways position until it has moved past `beyond` in
@@ -255,8 +229,7 @@ const insets = { top: 0, left: 47, right: 47, bottom: 21 };
 async function openWithInsets(query) {
   const page = await context.newPage();
   page.on('pageerror', (error) => errors.push(error.message));
-  const session = await context.newCDPSession(page);
-  sessions.set(page, session);
+  const session = await cdpSession(page);
   await session.send('Emulation.setSafeAreaInsetsOverride', { insets });
   await page.setViewportSize(landscape);
   await page.goto(address + query);

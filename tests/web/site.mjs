@@ -41,3 +41,37 @@ export function serveFolder(folder, { route = () => false, headers = () => ({}) 
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
+
+// Frames the game has drawn, 0 before it runs.
+export function frames(page) {
+  return page.evaluate(() =>
+    (typeof Module !== 'undefined' && Module.calledRun ? Number(Module._lanerush_frames()) : 0));
+}
+
+export async function waitForFrames(page, count, timeout = 60000) {
+  const start = await frames(page).catch(() => 0);
+  await page.waitForFunction(
+    (until) => typeof Module !== 'undefined' && Module.calledRun && Number(Module._lanerush_frames()) >= until,
+    start + count, { timeout, polling: 50 });
+}
+
+// Fingers through the browser's own input, as a touch screen sends them; one
+// session a page, which remembers the fingers that are down.
+const sessions = new WeakMap();
+export async function cdpSession(page) {
+  if (!sessions.has(page)) sessions.set(page, await page.context().newCDPSession(page));
+  return sessions.get(page);
+}
+
+export async function touch(page, type, points) {
+  await (await cdpSession(page)).send('Input.dispatchTouchEvent', {
+    type, touchPoints: points.map(([x, y], i) => ({ x, y, id: i + 1 })),
+  });
+}
+
+export async function tap(page, point) {
+  await touch(page, 'touchStart', [point]);
+  await waitForFrames(page, 2);
+  await touch(page, 'touchEnd', []);
+  await waitForFrames(page, 2);
+}

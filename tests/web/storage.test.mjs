@@ -14,7 +14,7 @@ import path from 'node:path';
 import { after, afterEach, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
-import { findChromium, serveFolder } from './site.mjs';
+import { findChromium, serveFolder, waitForFrames } from './site.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
@@ -87,15 +87,6 @@ async function open(context, address, { initScript, waitForGame = true } = {}) {
   await page.goto(address);
   if (waitForGame) await waitForFrames(page, 3);
   return page;
-}
-
-async function waitForFrames(page, count, timeout = 60000) {
-  const frames = () => page.evaluate(() =>
-    (typeof Module !== 'undefined' && Module.calledRun ? Number(Module._lanerush_frames()) : 0));
-  const start = await frames().catch(() => 0);
-  await page.waitForFunction(
-    (until) => typeof Module !== 'undefined' && Module.calledRun && Number(Module._lanerush_frames()) >= until,
-    start + count, { timeout, polling: 50 });
 }
 
 const stored = (page, key) => page.evaluate((k) => Module.ccall('lanerush_stored_int', 'number', ['string'], [k]), key);
